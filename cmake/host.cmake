@@ -1,0 +1,19 @@
+# Native tree: platform-free code and the virtual controller, under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+add_compile_options(-Wall -Wextra -g -O1 -fno-omit-frame-pointer
+                    -fsanitize=address,undefined -fno-sanitize-recover=all)
+add_link_options(-fsanitize=address,undefined)
+
+# Platform-free station logic (files that do not include windows.h).
+include(src/core.cmake)
+
+add_subdirectory(tests/bench)
+
+foreach(dir sim/controller tests/native)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
+  endif()
+endforeach()

@@ -1,0 +1,20 @@
+# MinGW-w64 i686 tree: everything that runs under Windows (here: Wine).
+add_compile_options(-Wall -Wextra)
+
+# GoogleTest from the sources that Debian's googletest package installs.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/_deps/googletest EXCLUDE_FROM_ALL)
+include(GoogleTest)
+
+include(src/core.cmake)
+add_subdirectory(src)
+
+add_subdirectory(tests/bench)
+
+foreach(dir sim/kvapi sim/tools tests/windows)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
+  endif()
+endforeach()

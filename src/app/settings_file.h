@@ -1,0 +1,26 @@
+// The settings file vyr_eth.ini in the operator's application-data folder:
+// read once when the main window is created, written once when it is
+// destroyed; and the discovery of the station's folders under s:\zel or
+// c:\zel.
+#pragma once
+
+#include <windows.h>
+
+// <application data>\Kinetic Vector\Production\vyr_eth.ini, creating the two
+// folders on the way; the bare name when the folder cannot be obtained.
+void computeSettingsFilePath(char (&path)[MAX_PATH]);
+
+// Reads every key into the main window's record, checks the folders (asking
+// whether to autodetect them when one is missing) and places the window.
+bool loadSettings(HWND mainWindow);
+
+// Writes every key; platform failures are ignored.
+bool saveSettings(HWND mainWindow);
+
+// Derives the seven folders from the root found on S: or C:. True when every
+// derived folder exists; otherwise all seven are emptied and the operator is
+// told, in a message box owned by the given window.
+bool autodetectPaths(HWND owner);
+
+// The controller address used when the settings file holds none.
+extern const char kDefaultControllerIp[];

@@ -1,0 +1,118 @@
+// The far end of a station's serial line for tests: opens a pseudo-terminal,
+// points a COM link of a Wine prefix at its slave, and relays its bytes to
+// and from one TCP client on loopback, so that a Windows test can play the
+// controller's console with plain sockets.
+//
+//   pty-far-end LINK PORT [READY_FILE]
+//
+// Runs until SIGTERM/SIGINT; removes the link on exit.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+volatile sig_atomic_t stopping = 0;
+void onSignal(int) { stopping = 1; }
+
+bool writeAll(int fd, const char* data, ssize_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0) return false;
+    data += n;
+    size -= n;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    fprintf(stderr, "usage: pty-far-end LINK PORT [READY_FILE]\n");
+    return 2;
+  }
+  const std::string link = argv[1];
+  const int port = atoi(argv[2]);
+
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    perror("pty-far-end: cannot open a pseudo-terminal");
+    return 1;
+  }
+  const std::string slavePath = ptsname(master);
+  // Hold the slave open ourselves so the master never sees a hang-up while
+  // the station closes and reopens its port.
+  int slave = open(slavePath.c_str(), O_RDWR | O_NOCTTY);
+  termios raw;
+  tcgetattr(slave, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(slave, TCSANOW, &raw);
+
+  unlink(link.c_str());
+  if (symlink(slavePath.c_str(), link.c_str()) != 0) {
+    perror("pty-far-end: cannot create the link");
+    return 1;
+  }
+
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  int yes = 1;
+  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, 1) != 0) {
+    perror("pty-far-end: cannot listen on the loopback port");
+    unlink(link.c_str());
+    return 1;
+  }
+
+  signal(SIGTERM, onSignal);
+  signal(SIGINT, onSignal);
+  signal(SIGPIPE, SIG_IGN);
+  if (argc > 3) {
+    FILE* ready = fopen(argv[3], "w");
+    if (ready) {
+      fprintf(ready, "pty=%s\nport=%d\n", slavePath.c_str(), port);
+      fclose(ready);
+    }
+  }
+
+  int client = -1;
+  char buffer[4096];
+  while (!stopping) {
+    pollfd fds[2] = {{client >= 0 ? client : listener, POLLIN, 0}, {master, POLLIN, 0}};
+    if (poll(fds, client >= 0 ? 2 : 1, 200) <= 0) continue;
+    if (client < 0) {
+      if (fds[0].revents & POLLIN) client = accept(listener, nullptr, nullptr);
+      continue;
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      ssize_t n = read(client, buffer, sizeof buffer);
+      if (n <= 0) {
+        close(client);
+        client = -1;
+        continue;
+      }
+      writeAll(master, buffer, n);
+    }
+    if (fds[1].revents & POLLIN) {
+      ssize_t n = read(master, buffer, sizeof buffer);
+      if (n > 0) writeAll(client, buffer, n);
+    }
+  }
+  unlink(link.c_str());
+  return 0;
+}

@@ -1,0 +1,63 @@
+// Loopback connection to the pty-far-end bench program (see the header).
+#include "support/far_end.h"
+
+#include <winsock2.h>
+
+#include <cstdlib>
+
+namespace {
+
+struct WinsockStart {
+  WinsockStart() {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+  }
+};
+
+}  // namespace
+
+int farEndPort() {
+  const char* port = getenv("VYR_FAR_END_PORT");
+  return port ? atoi(port) : 0;
+}
+
+FarEnd::FarEnd(int port) {
+  static WinsockStart started;
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<u_short>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    closesocket(s);
+    return;
+  }
+  socket_ = static_cast<unsigned>(s);
+}
+
+FarEnd::~FarEnd() {
+  if (connected()) closesocket(socket_);
+}
+
+void FarEnd::send(const std::string& bytes) {
+  ::send(socket_, bytes.data(), static_cast<int>(bytes.size()), 0);
+}
+
+std::string FarEnd::receive(unsigned waitMs, size_t limit) {
+  std::string received;
+  const DWORD start = GetTickCount();
+  while (received.size() < limit) {
+    const DWORD elapsed = GetTickCount() - start;
+    if (elapsed >= waitMs) break;
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(socket_, &readable);
+    timeval timeout = {0, static_cast<long>((waitMs - elapsed) * 1000)};
+    if (select(0, &readable, nullptr, nullptr, &timeout) <= 0) break;
+    char buffer[4096];
+    int n = recv(socket_, buffer, static_cast<int>(sizeof buffer), 0);
+    if (n <= 0) break;
+    received.append(buffer, n);
+  }
+  return received;
+}

@@ -1,0 +1,22 @@
+// The test's side of a serial line: a loopback TCP connection to the
+// pty-far-end bench program, whose pseudo-terminal is the station's COM port.
+#pragma once
+
+#include <string>
+
+class FarEnd {
+ public:
+  explicit FarEnd(int port);  // connects; connected() tells whether it worked
+  ~FarEnd();
+  bool connected() const { return socket_ != ~0u; }
+  void send(const std::string& bytes);
+  // Everything that arrives within the time, at most `limit` bytes.
+  std::string receive(unsigned waitMs, size_t limit = 65536);
+
+ private:
+  unsigned socket_ = ~0u;
+};
+
+// The loopback port of the far end set up for the Windows tests, or 0 when
+// the bench has none (the host tree was not built).
+int farEndPort();

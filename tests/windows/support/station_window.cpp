@@ -1,0 +1,94 @@
+// Test helpers for the main window and the settings file (see the header).
+#include "support/station_window.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/main_window.h"
+
+namespace {
+
+LRESULT CALLBACK plainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+const char kPlainClass[] = "VyrTestRecordWindow";
+
+}  // namespace
+
+void ensureMainWindowClass() {
+  WNDCLASSEXA existing = {sizeof existing};
+  if (!GetClassInfoExA(GetModuleHandleA(nullptr), kMainWindowClass, &existing))
+    registerMainWindowClass(GetModuleHandleA(nullptr));
+}
+
+HWND createHiddenMainWindow() {
+  ensureMainWindowClass();
+  return createMainWindow(GetModuleHandleA(nullptr));
+}
+
+RecordWindow::RecordWindow(const std::string& iniPath) {
+  WNDCLASSEXA windowClass = {sizeof windowClass};
+  if (!GetClassInfoExA(GetModuleHandleA(nullptr), kPlainClass, &windowClass)) {
+    windowClass.lpfnWndProc = plainWindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = kPlainClass;
+    RegisterClassExA(&windowClass);
+  }
+  window_ = CreateWindowExA(0, kPlainClass, "record", WS_OVERLAPPEDWINDOW, 100, 100, 560, 640,
+                            nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  state_ = new AppState();
+  snprintf(state_->iniFilePath, sizeof state_->iniFilePath, "%s", iniPath.c_str());
+  SetWindowLongA(window_, GWL_USERDATA, reinterpret_cast<LONG>(state_));
+}
+
+RecordWindow::~RecordWindow() {
+  DestroyWindow(window_);
+  CloseHandle(state_->readOverlapped.hEvent);
+  CloseHandle(state_->writeOverlapped.hEvent);
+  delete state_;
+}
+
+ScratchFile::ScratchFile() {
+  char folder[MAX_PATH], name[MAX_PATH];
+  GetTempPathA(MAX_PATH, folder);
+  GetTempFileNameA(folder, "vyr", 0, name);
+  DeleteFileA(name);
+  path_ = name;
+}
+
+ScratchFile::~ScratchFile() { DeleteFileA(path_.c_str()); }
+
+void ScratchFile::write(const std::string& text) const {
+  std::ofstream(path_, std::ios::binary) << text;
+}
+
+std::string ScratchFile::read() const {
+  std::ifstream in(path_, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string iniValue(const std::string& iniPath, const char* section, const char* key) {
+  char value[1024] = {};
+  GetPrivateProfileStringA(section, key, "<absent>", value, sizeof value, iniPath.c_str());
+  return value;
+}
+
+void makeFolders(const std::vector<std::string>& folders) {
+  for (const std::string& folder : folders) std::filesystem::create_directories(folder);
+}
+
+void removeTree(const std::string& folder) {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
+void makeStationTree(const std::string& root, bool withRtems) {
+  const std::string production = root + "vovede_production\\";
+  makeFolders({production + "config", production + "fpga", production + "macros"});
+  if (withRtems) makeFolders({production + "rtems"});
+}

@@ -1,0 +1,52 @@
+// Test helpers for the station's main window and its files: the window made
+// in the test's own process (its record is reachable through the user data),
+// scratch files and folders, and reading an INI value back.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+
+// Registers the main window class once per process.
+void ensureMainWindowClass();
+
+// A hidden main window (WM_CREATE loads the settings of the real path).
+HWND createHiddenMainWindow();
+
+// A hidden plain window carrying a fresh record whose settings file is the
+// given path; destroyed (and the record freed) by the destructor.
+class RecordWindow {
+ public:
+  explicit RecordWindow(const std::string& iniPath);
+  ~RecordWindow();
+  HWND hwnd() const { return window_; }
+  AppState& state() const { return *state_; }
+
+ private:
+  HWND window_ = nullptr;
+  AppState* state_ = nullptr;
+};
+
+// A new empty file name in the temporary folder, removed by the destructor.
+class ScratchFile {
+ public:
+  ScratchFile();
+  ~ScratchFile();
+  const std::string& path() const { return path_; }
+  void write(const std::string& text) const;
+  std::string read() const;
+
+ private:
+  std::string path_;
+};
+
+std::string iniValue(const std::string& iniPath, const char* section, const char* key);
+void makeFolders(const std::vector<std::string>& folders);
+void removeTree(const std::string& folder);
+
+// The station's folder tree below a root such as "c:\\zel\\"; without the
+// rtems folder when asked.
+void makeStationTree(const std::string& root, bool withRtems = true);
