@@ -1,4 +1,27 @@
-// Resource and command ids shared by the resource script and the code.
+// Resource and command ids shared by the resource scripts and the code.
 #pragma once
 
 #define IDI_APP 400
+
+// Menu commands of "AppMenu".
+#define IDM_CONNECT 1000
+#define IDM_DISCONNECT 1010
+#define IDM_EXIT 1020
+#define IDM_LOAD_FIRMWARE 1100
+#define IDM_RUN_FIRMWARE 1110
+#define IDM_COPY_FIRMWARE 1120
+#define IDM_LOAD_FPGA_IMAGE 1130
+#define IDM_COPY_FPGA_IMAGE 1140
+#define IDM_POT_ADJUSTMENT 1150
+#define IDM_OFFSET_ADJUSTMENT 1160
+#define IDM_DAC_TEST 1170
+#define IDM_BRK310_TEST 1200
+#define IDM_BRK320_TEST 1210
+#define IDM_RESET_FLASH_CONFIG 1300
+#define IDM_LOAD_MACRO 1310
+#define IDM_LOAD_CONFIG 1320
+#define IDM_LOAD_FPGA_FILE 1330
+#define IDM_FIRMWARE_VERSION 1340
+#define IDM_OPTIONS 1350
+#define IDM_SERIAL_SETTINGS 1360
+#define IDM_ABOUT 1400

@@ -1,6 +1,12 @@
-# Platform-free station logic: files without windows.h, built in both trees
-# (natively under sanitizers for the tests, and into the station).
-add_library(station_core STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/app/settings_values.cpp
-)
+# The station's sources, listed per subsystem in each folder's sources.cmake:
+# STATION_CORE_SOURCES are platform-free (no windows.h) and are built in both
+# trees (natively under sanitizers for the tests); STATION_WIN_SOURCES are the
+# Win32 code, built only in the Windows tree (src/CMakeLists.txt).
+set(STATION_CORE_SOURCES)
+set(STATION_WIN_SOURCES)
+foreach(subsystem app serial motionlib maintenance production)
+  include(${CMAKE_CURRENT_LIST_DIR}/${subsystem}/sources.cmake)
+endforeach()
+
+add_library(station_core STATIC ${STATION_CORE_SOURCES})
 target_include_directories(station_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})

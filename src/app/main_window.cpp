@@ -1,16 +1,28 @@
-// The main window procedure: creates and tears down the state record, asks
+// The main window procedure: creates and tears down the state record, hands
+// the terminal its messages, enables the menu by connection state, asks
 // before the station closes and dispatches the menu commands.
 #include "app/main_window.h"
 
 #include "app/app_state.h"
+#include "app/options_dialog.h"
 #include "app/settings_file.h"
+#include "maintenance/boot_monitor_ops.h"
+#include "maintenance/file_loading.h"
+#include "maintenance/firmware_version.h"
+#include "motionlib/motion_library.h"
+#include "production/production_commands.h"
 #include "res/resource.h"
+#include "serial/serial_connection.h"
+#include "serial/serial_settings_dialog.h"
+#include "serial/terminal.h"
 
 HWND mainWindowHandle = nullptr;
 
 const char kMainWindowClass[] = "VOVEDEWndClass";
 
 namespace {
+
+const char kAppTitle[] = "VYR-ETH Production Tests";
 
 LRESULT onCreate(HWND window) {
   AppState* state = new AppState();
@@ -19,14 +31,16 @@ LRESULT onCreate(HWND window) {
   if (state->backgroundBrush == nullptr)
     state->backgroundBrush = CreateSolidBrush(state->backgroundColor);
   SetClassLongA(window, GCL_HBRBACKGROUND, reinterpret_cast<LONG>(state->backgroundBrush));
+  setupTerminalFont(window);
   return 0;
 }
 
 LRESULT onDestroy(HWND window) {
   AppState* state = appStateOf(window);
+  if (state->connected) disconnectSerialPort(window);
   CloseHandle(state->readOverlapped.hEvent);
   CloseHandle(state->writeOverlapped.hEvent);
-  if (state->terminalFont != nullptr) DeleteObject(state->terminalFont);
+  DeleteObject(state->terminalFont);
   saveSettings(window);
   PostQuitMessage(0);
   return 0;
@@ -41,6 +55,123 @@ LRESULT onClose(HWND window) {
   return 0;
 }
 
+// Items that need an open port; Connect is the other way round. Everything
+// else is never disabled.
+LRESULT onInitMenuPopup(HWND window, HMENU popup) {
+  const bool connected = appStateOf(window)->connected;
+  static const UINT kNeedConnection[] = {
+      IDM_DISCONNECT,       IDM_LOAD_FIRMWARE,     IDM_RUN_FIRMWARE,
+      IDM_COPY_FIRMWARE,    IDM_LOAD_FPGA_IMAGE,   IDM_COPY_FPGA_IMAGE,
+      IDM_POT_ADJUSTMENT,   IDM_OFFSET_ADJUSTMENT, IDM_BRK310_TEST,
+      IDM_BRK320_TEST};
+  EnableMenuItem(popup, IDM_CONNECT, MF_BYCOMMAND | (connected ? MF_DISABLED : MF_ENABLED));
+  for (UINT id : kNeedConnection)
+    EnableMenuItem(popup, id, MF_BYCOMMAND | (connected ? MF_ENABLED : MF_DISABLED));
+  return 0;
+}
+
+// Runs an operation of the main window under the hourglass cursor.
+template <typename Operation>
+void withWaitCursor(Operation operation) {
+  HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+  operation();
+  SetCursor(previous);
+}
+
+void writeTerminalLine(HWND window, const char* text) {
+  terminalWrite(window, text, static_cast<int>(strlen(text)));
+}
+
+INT_PTR openDialog(HWND window, const char* templateName, DLGPROC procedure, LPARAM parameter) {
+  return DialogBoxParamA(GetModuleHandleA(nullptr), templateName, window, procedure, parameter);
+}
+
+LRESULT onCommand(HWND window, WORD id) {
+  switch (id) {
+    case IDM_CONNECT:
+      if (!connectSerialPort(window))
+        MessageBoxA(window, "Connection failed.", kAppTitle, MB_ICONWARNING);
+      break;
+    case IDM_DISCONNECT:
+      disconnectSerialPort(window);
+      break;
+    case IDM_EXIT:
+      PostMessageA(window, WM_CLOSE, 0, 0);
+      break;
+    case IDM_LOAD_FIRMWARE:
+      withWaitCursor([window] { loadFirmwareToRam(window); });
+      break;
+    case IDM_RUN_FIRMWARE:
+      withWaitCursor([window] { runFirmwareFromRam(window); });
+      break;
+    case IDM_COPY_FIRMWARE:
+      withWaitCursor([window] { copyFirmwareToFlash(window); });
+      break;
+    case IDM_LOAD_FPGA_IMAGE:
+      withWaitCursor([window] { loadFpgaImageToRam(window); });
+      break;
+    case IDM_COPY_FPGA_IMAGE:
+      withWaitCursor([window] { copyFpgaImageToFlash(window); });
+      break;
+    case IDM_RESET_FLASH_CONFIG:
+      withWaitCursor([window] { resetFlashConfig(window); });
+      break;
+    case IDM_POT_ADJUSTMENT:
+      openDialog(window, "PotDialog", potDialogProc, reinterpret_cast<LPARAM>(&selectedPotChannel));
+      break;
+    case IDM_OFFSET_ADJUSTMENT:
+      openDialog(window, "DACDialog", dacDialogProc, reinterpret_cast<LPARAM>(&selectedDacAxis));
+      break;
+    case IDM_DAC_TEST:
+      toggleDacTest(window);
+      break;
+    case IDM_BRK310_TEST:
+      runBrk310Test(window);
+      break;
+    case IDM_BRK320_TEST:
+      openDialog(window, "BRK320Dialog", brk320DialogProc, 0);
+      Sleep(500);
+      break;
+    case IDM_LOAD_MACRO:
+      withWaitCursor([window] {
+        writeTerminalLine(window, "Loading macro file to controller\r\n");
+        loadMacroFile(window);
+      });
+      break;
+    case IDM_LOAD_CONFIG:
+      withWaitCursor([window] {
+        writeTerminalLine(window, "Loading config file to controller\r\n");
+        loadConfigFile(window);
+      });
+      break;
+    case IDM_LOAD_FPGA_FILE:
+      withWaitCursor([window] {
+        writeTerminalLine(window, "Loading FPGA file to controller\r\n");
+        loadFpgaFile(window);
+      });
+      break;
+    case IDM_FIRMWARE_VERSION:
+      showFirmwareVersion(window);
+      break;
+    case IDM_OPTIONS:
+      openDialog(window, "OptionsDlgBox", optionsDialogProc, 0);
+      break;
+    case IDM_SERIAL_SETTINGS:
+      // The line settings are applied to an open port however the dialog
+      // was closed.
+      openDialog(window, "SerialSettingsDlgBox", serialSettingsDialogProc, 0);
+      if (appStateOf(window)->connected && !applyCommSettings(window))
+        MessageBoxA(window, "Settings failed!", kAppTitle, MB_ICONWARNING);
+      break;
+    case IDM_ABOUT:
+      dialogsEntries.KVDLG_AboutBox(window, kAppTitle, 0);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
 }  // namespace
 
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -51,6 +182,31 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return onDestroy(window);
     case WM_CLOSE:
       return onClose(window);
+    case WM_INITMENUPOPUP:
+      return onInitMenuPopup(window, reinterpret_cast<HMENU>(wParam));
+    case WM_COMMAND:
+      return onCommand(window, LOWORD(wParam));
+    case WM_SIZE:
+      resizeTerminal(window, LOWORD(lParam), HIWORD(lParam));
+      return 0;
+    case WM_SETFOCUS:
+      showTerminalCaret(window);
+      return 0;
+    case WM_KILLFOCUS:
+      hideTerminalCaret(window);
+      return 0;
+    case WM_PAINT:
+      paintTerminal(window);
+      return 0;
+    case WM_CHAR:
+      terminalCharInput(window, static_cast<uint8_t>(wParam & 0xFF));
+      return 0;
+    case WM_HSCROLL:
+      scrollTerminal(window, SB_HORZ, wParam);
+      return 0;
+    case WM_VSCROLL:
+      scrollTerminal(window, SB_VERT, wParam);
+      return 0;
     default:
       return DefWindowProcA(window, message, wParam, lParam);
   }

@@ -1,0 +1,231 @@
+// The entry tables of the controller maker's two motion-control libraries,
+// kvapi32.dll (149 entries) and kvdlg32.dll (17 entries), filled once at
+// start-up by name. Entries the station calls are typed; the others only
+// need to exist for the library to count as recent enough.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+// Signatures of the entries the station calls (Windows API calling
+// convention; an axis is widened to 32 bits, positions are doubles).
+
+typedef int32_t(WINAPI* KVOpenEntry)(int32_t controllerId, int32_t openMode, const char* name);
+typedef int32_t(WINAPI* KVCloseEntry)(int32_t handle);
+typedef int32_t(WINAPI* KVGetAxisConfigurationEntry)(int32_t handle, uint32_t axis, void* configuration);
+typedef int32_t(WINAPI* KVEnableAxisEntry)(int32_t handle, uint32_t axis, int32_t enable);
+typedef int32_t(WINAPI* KVSetPositionEntry)(int32_t handle, uint32_t axis, double position);
+typedef int32_t(WINAPI* KVSetAuxEncPosEntry)(int32_t handle, uint32_t axis, double position);
+typedef int32_t(WINAPI* KVMoveRelativeEntry)(int32_t handle, uint32_t axis, double distance);
+typedef int32_t(WINAPI* KVIsAtTargetEntry)(int32_t handle, uint32_t axis, double timeoutSeconds);
+typedef int32_t(WINAPI* KVGetPositionExEntry)(int32_t handle, uint32_t axis, double* position);
+typedef int32_t(WINAPI* KVGetAuxEncPosExEntry)(int32_t handle, uint32_t axis, double* position);
+typedef int32_t(WINAPI* KVWaitEntry)(int32_t handle, double seconds);
+typedef uint32_t(WINAPI* KVGetStatusEntry)(int32_t handle, uint32_t axis);
+typedef int32_t(WINAPI* KVDecodeStatusEntry)(int32_t handle, uint32_t status, int32_t flag);
+typedef int32_t(WINAPI* zelcmdexEntry)(int32_t handle, int32_t reserved, int32_t command, void* argument, int32_t argumentType);
+typedef int32_t(WINAPI* KVDLG_AboutBoxEntry)(HWND owner, const char* title, int32_t reserved);
+
+// Axis configuration record filled by KVGetAxisConfiguration: 104 bytes, the
+// first 32-bit field is its size. Bit 1 of the fourth field marks an axis of
+// the type the BRK-320 board test drives.
+constexpr uint32_t kAxisConfigurationSize = 104;
+constexpr uint32_t kAxisConfigurationWords = kAxisConfigurationSize / 4;
+constexpr uint32_t kAxisTestableTypeBit = 0x2;
+
+// zelcmdex argument types.
+constexpr int32_t kArgumentNone = 0;
+constexpr int32_t kArgumentInteger = 2;
+constexpr int32_t kArgumentText = 5;
+
+// KVDecodeStatus flag codes of the opto inputs.
+constexpr int32_t kStatusLimitPlus = 26;
+constexpr int32_t kStatusLimitMinus = 27;
+constexpr int32_t kStatusDriveFault = 24;
+constexpr int32_t kStatusCoarseHome = 23;
+
+struct ApiEntryTable {
+  FARPROC KVAbort;
+  FARPROC KVArcCenter;
+  FARPROC KVBlockBegin;
+  FARPROC KVBlockEnd;
+  FARPROC KVCancelTask;
+  FARPROC KVCaptureData;
+  KVCloseEntry KVClose;
+  FARPROC KVConfigureDigitalIO;
+  FARPROC KVContourDistance;
+  FARPROC KVContourPath;
+  KVDecodeStatusEntry KVDecodeStatus;
+  FARPROC KVDirection;
+  KVEnableAxisEntry KVEnableAxis;
+  FARPROC KVEnableBacklash;
+  FARPROC KVEnableDigitalIO;
+  FARPROC KVEnableGearing;
+  FARPROC KVEnableJog;
+  FARPROC KVEnableSync;
+  FARPROC KVErrorNotify;
+  FARPROC KVFindEdge;
+  FARPROC KVFindIndex;
+  FARPROC KVGetAccelerationEx;
+  FARPROC KVGetAnalog;
+  FARPROC KVGetAuxEncIdxEx;
+  KVGetAuxEncPosExEntry KVGetAuxEncPosEx;
+  FARPROC KVGetBreakpointEx;
+  FARPROC KVGetCaptureData;
+  FARPROC KVGetConfiguration;
+  FARPROC KVGetContourConfig;
+  FARPROC KVGetContouringCount;
+  FARPROC KVGetDecelerationEx;
+  FARPROC KVGetError;
+  FARPROC KVGetDigitalIO;
+  FARPROC KVGetFilterConfig;
+  FARPROC KVGetFollowingError;
+  FARPROC KVGetGain;
+  FARPROC KVGetIndexEx;
+  FARPROC KVGetJogConfig;
+  FARPROC KVGetLimits;
+  FARPROC KVGetMotionConfig;
+  FARPROC KVGetOptimalEx;
+  KVGetPositionExEntry KVGetPositionEx;
+  FARPROC KVGetProfile;
+  FARPROC KVGetRegister;
+  FARPROC KVGetScale;
+  FARPROC KVGetServoOutputPhase;
+  KVGetStatusEntry KVGetStatus;
+  FARPROC KVGetTargetEx;
+  FARPROC KVGetTorque;
+  FARPROC KVGetVectorVelocity;
+  FARPROC KVGetVelocityEx;
+  FARPROC KVGetVersion;
+  FARPROC KVGo;
+  FARPROC KVGoHome;
+  FARPROC KVLearnPoint;
+  FARPROC KVMacroCall;
+  FARPROC KVMoveAbsolute;
+  KVMoveRelativeEntry KVMoveRelative;
+  FARPROC KVMoveToPoint;
+  KVOpenEntry KVOpen;
+  FARPROC KVReopen;
+  FARPROC KVRepeat;
+  FARPROC KVReset;
+  FARPROC KVSetAcceleration;
+  FARPROC KVSetAnalog;
+  KVSetAuxEncPosEntry KVSetAuxEncPos;
+  FARPROC KVSetContourConfig;
+  FARPROC KVSetDeceleration;
+  FARPROC KVSetFilterConfig;
+  FARPROC KVSetGain;
+  FARPROC KVSetJogConfig;
+  FARPROC KVSetLimits;
+  FARPROC KVSetModuleOutputMode;
+  FARPROC KVSetMotionConfig;
+  FARPROC KVSetOperatingMode;
+  KVSetPositionEntry KVSetPosition;
+  FARPROC KVSetProfile;
+  FARPROC KVSetRegister;
+  FARPROC KVSetScale;
+  FARPROC KVSetServoOutputPhase;
+  FARPROC KVSetTimeoutEx;
+  FARPROC KVSetTorque;
+  FARPROC KVSetVectorVelocity;
+  FARPROC KVSetVelocity;
+  FARPROC KVStop;
+  FARPROC KVTranslateErrorEx;
+  KVWaitEntry KVWait;
+  FARPROC KVWaitForDigitalIO;
+  FARPROC KVWaitForEdge;
+  FARPROC KVWaitForPosition;
+  FARPROC KVWaitForRelative;
+  FARPROC KVWaitForStop;
+  FARPROC KVWaitForTarget;
+  FARPROC zelcmd;
+  FARPROC zelgetc;
+  FARPROC zelgetram;
+  FARPROC zelgets;
+  FARPROC zelputc;
+  FARPROC zelputram;
+  FARPROC zelputs;
+  FARPROC zelrdy;
+  FARPROC zelrpy;
+  FARPROC KVGetDigitalIOConfig;
+  FARPROC KVGoEx;
+  FARPROC KVArcEndAngle;
+  FARPROC KVArcRadius;
+  FARPROC KVFindAuxEncIdx;
+  FARPROC KVIndexArm;
+  KVIsAtTargetEntry KVIsAtTarget;
+  FARPROC KVIsStopped;
+  zelcmdexEntry zelcmdex;
+  FARPROC zelrpyex;
+  KVGetAxisConfigurationEntry KVGetAxisConfiguration;
+  FARPROC KVGetConfigurationEx;
+  FARPROC KVGetInstalledModules;
+  FARPROC KVConfigureCompare;
+  FARPROC KVEnableCapture;
+  FARPROC KVEnableCompare;
+  FARPROC KVEnableDigitalFilter;
+  FARPROC KVGetCount;
+  FARPROC KVGetDigitalFilter;
+  FARPROC KVIsDigitalFilter;
+  FARPROC KVSetDigitalFilter;
+  FARPROC KVEdgeArm;
+  FARPROC KVGetFilterConfigEx;
+  FARPROC KVGetModuleInputMode;
+  FARPROC KVGetMotionConfigEx;
+  FARPROC KVGetOperatingMode;
+  FARPROC KVIsEdgeFound;
+  FARPROC KVIsIndexFound;
+  FARPROC KVSetCommutation;
+  FARPROC KVSetFilterConfigEx;
+  FARPROC KVSetModuleInputMode;
+  FARPROC KVSetMotionConfigEx;
+  FARPROC KVWaitForIndex;
+  FARPROC KVDecodeStatusEx;
+  FARPROC KVEnableInterrupt;
+  FARPROC KVGetStatusEx;
+  FARPROC KVInterruptOnPosition;
+  FARPROC KVEnableEncoderFault;
+  FARPROC KVGetAnalogEx;
+  FARPROC KVGetVelocityActual;
+  FARPROC KVSetAnalogEx;
+  FARPROC zelgetramex;
+  FARPROC zelputramex;
+  FARPROC KVGetModuleOutputMode;
+  FARPROC KVGetVelocityOverride;
+  FARPROC KVSetVelocityOverride;
+  FARPROC KVGetDigitalIOEx;
+};
+
+struct DialogsEntryTable {
+  KVDLG_AboutBoxEntry KVDLG_AboutBox;
+  FARPROC KVDLG_ConfigureAxis;
+  FARPROC KVDLG_ControllerDesc;
+  FARPROC KVDLG_ControllerInfo;
+  FARPROC KVDLG_DownloadFile;
+  FARPROC KVDLG_Initialize;
+  FARPROC KVDLG_ListControllers;
+  FARPROC KVDLG_ModuleDesc;
+  FARPROC KVDLG_RestoreAxis;
+  FARPROC KVDLG_RestoreDigitalIO;
+  FARPROC KVDLG_SaveAxis;
+  FARPROC KVDLG_SaveDigitalIO;
+  FARPROC KVDLG_Scaling;
+  FARPROC KVDLG_SelectController;
+  FARPROC KVDLG_CommandFileExt;
+  FARPROC KVDLG_ControllerDescEx;
+  FARPROC KVDLG_ModuleDescEx;
+};
+
+extern ApiEntryTable apiEntries;
+extern DialogsEntryTable dialogsEntries;
+
+// Results of binding one library.
+constexpr int kBindOk = 0;
+constexpr int kBindEntryMissing = 7;
+constexpr int kBindLibraryNotLoaded = 29;
+
+// Load kvapi32.dll / kvdlg32.dll by file name and resolve every entry in
+// order; all or nothing: the first missing name gives kBindEntryMissing.
+int bindApiLibrary();
+int bindDialogsLibrary();

@@ -1,0 +1,22 @@
+// Moving bytes over the open COM port: overlapped writes from the window
+// thread, chunked reads for the reader thread, and the "<Com Error 0x…>"
+// reports written into the terminal.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+// Sends exactly `count` bytes and waits for the write to end; adds no line
+// ending. Failures are reported only as terminal text. With no open port it
+// sends nothing, reports nothing and returns at once.
+void serialWrite(HWND mainWindow, const char* bytes, DWORD count);
+
+// Reads what is queued, at most 80 bytes, into `buffer`; 0 when nothing is
+// queued (then no read is issued). For the reader thread.
+DWORD readSerialChunk(char* buffer);
+
+// Writes "<Com Error 0x" + code in lower-case hex + ">" into the terminal.
+void comErrorReport(HWND window, uint32_t code);
+
+constexpr DWORD kSerialChunkSize = 80;

@@ -1,0 +1,12 @@
+# Serial terminal: COM port and reader thread, transfers, terminal screen,
+# serial settings dialog.
+set(dir ${CMAKE_CURRENT_LIST_DIR})
+list(APPEND STATION_CORE_SOURCES
+  ${dir}/terminal_screen.cpp
+)
+list(APPEND STATION_WIN_SOURCES
+  ${dir}/serial_connection.cpp
+  ${dir}/serial_io.cpp
+  ${dir}/serial_settings_dialog.cpp
+  ${dir}/terminal.cpp
+)

@@ -1,0 +1,2 @@
+// The terminal's character screen, free of the platform (placeholder).
+#pragma once
