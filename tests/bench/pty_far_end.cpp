@@ -5,7 +5,9 @@
 //
 //   pty-far-end LINK PORT [READY_FILE]
 //
-// Runs until SIGTERM/SIGINT; removes the link on exit.
+// PORT 0 takes a free port; READY_FILE then tells which (lines "pty=..." and
+// "port=..."), written once the link and the port are ready. Runs until
+// SIGTERM/SIGINT; removes the link on exit.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -79,13 +81,17 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  const int boundPort = ntohs(address.sin_port);
+
   signal(SIGTERM, onSignal);
   signal(SIGINT, onSignal);
   signal(SIGPIPE, SIG_IGN);
   if (argc > 3) {
     FILE* ready = fopen(argv[3], "w");
     if (ready) {
-      fprintf(ready, "pty=%s\nport=%d\n", slavePath.c_str(), port);
+      fprintf(ready, "pty=%s\nport=%d\n", slavePath.c_str(), boundPort);
       fclose(ready);
     }
   }

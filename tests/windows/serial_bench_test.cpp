@@ -28,17 +28,17 @@ class SerialBench : public ::testing::Test {
 
 TEST_F(SerialBench, BytesCrossInBothDirections) {
   FarEnd controller(farEndPort());
-  ASSERT_TRUE(controller.connected());
+  ASSERT_TRUE(controller.connected()) << "no far end on port " << farEndPort();
 
   DCB dcb = {};
   dcb.DCBlength = sizeof dcb;
-  ASSERT_TRUE(GetCommState(port_, &dcb));
+  ASSERT_TRUE(GetCommState(port_, &dcb)) << GetLastError();
   dcb.BaudRate = 38400;
   dcb.ByteSize = 8;
   dcb.Parity = NOPARITY;
   dcb.StopBits = ONESTOPBIT;
-  ASSERT_TRUE(SetCommState(port_, &dcb));
-  ASSERT_TRUE(SetCommMask(port_, EV_RXCHAR));
+  ASSERT_TRUE(SetCommState(port_, &dcb)) << GetLastError();
+  ASSERT_TRUE(SetCommMask(port_, EV_RXCHAR)) << GetLastError();
 
   // Station to far end: an overlapped write.
   OVERLAPPED write = {};
@@ -47,7 +47,7 @@ TEST_F(SerialBench, BytesCrossInBothDirections) {
   const char line[] = "set hostport ethernet\n";
   if (!WriteFile(port_, line, 22, &written, &write)) {
     ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
-    ASSERT_TRUE(GetOverlappedResult(port_, &write, &written, TRUE));
+    ASSERT_TRUE(GetOverlappedResult(port_, &write, &written, TRUE)) << GetLastError();
   }
   EXPECT_EQ(written, 22u);
   EXPECT_EQ(controller.receive(2000, 22), "set hostport ethernet\n");
@@ -63,11 +63,11 @@ TEST_F(SerialBench, BytesCrossInBothDirections) {
     GetOverlappedResult(port_, &wait, &ignored, FALSE);
   }
   CloseHandle(wait.hEvent);
-  EXPECT_TRUE(mask & EV_RXCHAR);
+  EXPECT_TRUE(mask & EV_RXCHAR) << "mask " << mask;
   Sleep(200);
   COMSTAT status = {};
   DWORD errors = 0;
-  ASSERT_TRUE(ClearCommError(port_, &errors, &status));
+  ASSERT_TRUE(ClearCommError(port_, &errors, &status)) << GetLastError();
   EXPECT_EQ(status.cbInQue, 200u);
   char buffer[256];
   OVERLAPPED read = {};

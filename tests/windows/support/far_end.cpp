@@ -3,7 +3,9 @@
 
 #include <winsock2.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -17,8 +19,16 @@ struct WinsockStart {
 }  // namespace
 
 int farEndPort() {
-  const char* port = getenv("VYR_FAR_END_PORT");
-  return port ? atoi(port) : 0;
+  const char* ready = getenv("VYR_FAR_END_READY");
+  if (ready == nullptr) return 0;
+  FILE* file = fopen(ready, "r");
+  if (file == nullptr) return 0;
+  char line[512];
+  int port = 0;
+  while (fgets(line, sizeof line, file))
+    if (strncmp(line, "port=", 5) == 0) port = atoi(line + 5);
+  fclose(file);
+  return port;
 }
 
 FarEnd::FarEnd(int port) {

@@ -17,6 +17,6 @@ class FarEnd {
   unsigned socket_ = ~0u;
 };
 
-// The loopback port of the far end set up for the Windows tests, or 0 when
-// the bench has none (the host tree was not built).
+// The loopback port of the far end set up for the Windows tests (from its
+// ready file, named by VYR_FAR_END_READY), or 0 when the bench has none.
 int farEndPort();
