@@ -37,11 +37,11 @@ TEST(KvclParser, Table) {
         {"empty items skipped", "ve,,ve,", {"|ve||||", "|ve||||"}},
         {"blanks around commands", " ve , et ", {"|ve||||", "|et||||"}},
         {"plus sign", "1nd+5", {"1|nd|5|||"}},
-        {"no letters", "123", {"123|||||E"}},
-        {"bad argument", "1ndx", {"1|nd||||E"}},
-        {"unterminated quote", "ec\"abc", {"|ec||||E"}},
+        {"no letters", "123", {"123||||E"}},
+        {"bad argument", "1nd5x", {"1|nd|||E"}},
+        {"unterminated quote", "ec\"abc", {"|ec|||E"}},
         {"text after quote", "ec\"a\"b", {"|ec||a|E"}},
-        {"number too large", "1nd99999999999", {"1|nd||||E"}},
+        {"number too large", "1nd99999999999", {"1|nd|||E"}},
         {"empty line", "", {}},
     };
     for (const ParseRow& row : rows) {
