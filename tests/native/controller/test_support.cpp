@@ -26,6 +26,13 @@ static long long msLeft(Clock::time_point deadline) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
 }
 
+vctl::SimLaunchOptions simOptions(bool firmware, const std::string& linkPath) {
+    vctl::SimLaunchOptions o;
+    o.firmware = firmware;
+    o.linkPath = linkPath;
+    return o;
+}
+
 std::string sRecord(int type, uint32_t address, const std::string& data) {
     static const int addrLen[10] = {2, 2, 3, 4, 0, 2, 3, 4, 3, 2};
     int n = addrLen[type];
@@ -286,11 +293,16 @@ std::string motionCall(MotionClient& c, const std::string& request, int timeoutM
 // ---- processes ----
 
 RunResult runSim(const std::vector<std::string>& args, int timeoutMs) {
+    std::vector<std::string> all = {vctl::defaultSimExecutable()};
+    all.insert(all.end(), args.begin(), args.end());
+    return runProgram(all, timeoutMs);
+}
+
+RunResult runProgram(const std::vector<std::string>& args, int timeoutMs) {
     RunResult r;
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return r;
-    std::vector<std::string> all = {vctl::defaultSimExecutable()};
-    all.insert(all.end(), args.begin(), args.end());
+    std::vector<std::string> all = args;
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(&a[0]);
     argv.push_back(nullptr);

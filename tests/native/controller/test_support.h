@@ -8,8 +8,12 @@
 #include <vector>
 
 #include "net.h"
+#include "sim_launcher.h"
 
 namespace vtest {
+
+// Launch options: firmware running or not, optional pty symlink.
+vctl::SimLaunchOptions simOptions(bool firmware, const std::string& linkPath = "");
 
 // ---- S-records ----
 // One record line (without line end) with the right count and checksum.
@@ -77,6 +81,8 @@ struct RunResult {
     int exitCode = -1;
     std::string output;  // stdout and stderr
 };
+// Runs a program (argv[0] a path) and waits, killing it after timeoutMs.
+RunResult runProgram(const std::vector<std::string>& argv, int timeoutMs = 5000);
 // Runs the simulator with args and waits (killing it after timeoutMs).
 RunResult runSim(const std::vector<std::string>& args, int timeoutMs = 5000);
 
