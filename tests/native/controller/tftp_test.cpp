@@ -2,6 +2,8 @@
 // images, netascii, lost ACKs, duplicate blocks, refusals and faults.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "control_client.h"
 #include "sim_launcher.h"
 #include "test_support.h"
@@ -132,6 +134,24 @@ TEST_F(Tftp, TypedLineCancelsAndALateImageIsDiscarded) {
     vtest::TftpPutResult put = vtest::tftpPut(port, "rtems-vovede.hex", vtest::sRecordImage("x", 0x80030000, 16));
     EXPECT_FALSE(put.ok);
     EXPECT_EQ(state()["image"], "");
+}
+
+TEST_F(Tftp, DebianTftpHpaClientLoadsAnImage) {
+    if (access("/usr/bin/tftp", X_OK) != 0) GTEST_SKIP() << "tftp-hpa's client is not installed";
+    std::string local = sim.tempDir + "/rtems-vovede.hex";
+    std::string image = vtest::sRecordImage("rtems 4.2.7", 0x80030000, 2000);
+    vtest::writeFile(local, image);
+    for (const char* mode : {"binary", "ascii"}) {
+        waitForLoad();
+        vtest::RunResult r = vtest::runProgram(
+            {"/usr/bin/tftp", "-m", mode, "127.0.0.1", std::to_string(port), "-c", "put", local, "rtems-vovede.hex"},
+            30000);
+        EXPECT_EQ(r.exitCode, 0) << mode << ": " << r.output;
+        ASSERT_NE(vtest::readUntil(pty, "Loaded rtems-vovede.hex (firmware image): 2000 data bytes"), std::string::npos)
+            << mode << ": " << pty.received;
+        EXPECT_EQ(state()["image_file_bytes"], std::to_string(image.size())) << mode;
+        pty.received.clear();
+    }
 }
 
 }  // namespace
