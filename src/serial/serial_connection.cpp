@@ -1,7 +1,173 @@
-// Serial connection (placeholder until it is built).
+// Opening and closing the COM port to the controller's console, applying
+// the line settings, and the reader thread that puts what the controller
+// prints on the terminal.
 #include "serial/serial_connection.h"
 
-bool connectSerialPort(HWND) { return false; }
-void disconnectSerialPort(HWND) {}
-bool applyCommSettings(HWND) { return false; }
-DWORD WINAPI serialReaderThread(LPVOID) { return 0; }
+#include <string>
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "serial/line_settings.h"
+#include "serial/serial_io.h"
+#include "serial/terminal.h"
+
+namespace {
+
+constexpr DWORD kPurgeAll = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR;
+constexpr DWORD kQueueSize = 4096;
+
+void closePort(AppState& state) {
+  state.connected = false;
+  CloseHandle(state.comHandle);
+  state.comHandle = nullptr;
+}
+
+bool openAndStart(HWND mainWindow, AppState& state) {
+  const std::string portName = "COM" + std::to_string(state.portNumber);
+  HANDLE port = CreateFileA(portName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+  if (port == INVALID_HANDLE_VALUE) {
+    MessageBoxA(mainWindow, ("Failed to open " + portName).c_str(), "Error", MB_ICONERROR);
+    return false;
+  }
+  state.comHandle = port;
+
+  SetCommMask(port, EV_RXCHAR);
+  SetupComm(port, kQueueSize, kQueueSize);
+  PurgeComm(port, kPurgeAll);
+  COMMTIMEOUTS timeouts = {};
+  timeouts.ReadIntervalTimeout = MAXDWORD;
+  timeouts.ReadTotalTimeoutMultiplier = 0;
+  timeouts.ReadTotalTimeoutConstant = 1000;
+  timeouts.WriteTotalTimeoutMultiplier = writeTimeoutMultiplier(state.baudRate);
+  timeouts.WriteTotalTimeoutConstant = 0;
+  SetCommTimeouts(port, &timeouts);
+
+  if (!applyCommSettings(mainWindow)) {
+    closePort(state);
+    return false;
+  }
+
+  state.connected = true;
+  HANDLE thread = CreateThread(nullptr, 0, serialReaderThread, &state, 0, nullptr);
+  if (thread == nullptr) {
+    closePort(state);
+    return false;
+  }
+  state.readerThread = thread;
+  SetWindowTextA(mainWindow, "VYR-ETH - Connected");
+  EscapeCommFunction(port, SETDTR);
+  showTerminalCaret(mainWindow);
+  serialWrite(mainWindow, "\n", 1);
+  return true;
+}
+
+}  // namespace
+
+bool connectSerialPort(HWND mainWindow) {
+  HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+  const bool connected = openAndStart(mainWindow, *appStateOf(mainWindow));
+  SetCursor(previous);
+  return connected;
+}
+
+bool applyCommSettings(HWND mainWindow) {
+  AppState& state = *appStateOf(mainWindow);
+  // A hand-edited baud rate of 0 is no line setting at all.
+  if (state.baudRate == 0) return false;
+
+  DCB dcb = {};
+  dcb.DCBlength = sizeof dcb;
+  GetCommState(state.comHandle, &dcb);
+  const LineSettings line = lineSettingsFor(state.baudRate, state.byteSize, state.parity,
+                                            state.stopBits, state.flowControl);
+  dcb.BaudRate = line.baudRate;
+  dcb.ByteSize = line.byteSize;
+  dcb.Parity = line.parity;
+  dcb.StopBits = line.stopBits;
+  dcb.fBinary = line.binary;
+  dcb.fParity = line.parityCheck;
+  dcb.fOutxDsrFlow = line.outxDsrFlow;
+  dcb.fDtrControl = line.dtrControl;
+  dcb.fOutxCtsFlow = line.outxCtsFlow;
+  dcb.fRtsControl = line.rtsControl;
+  dcb.fOutX = line.outX;
+  dcb.fInX = line.inX;
+  dcb.XonLim = line.xonLimit;
+  dcb.XoffLim = line.xoffLimit;
+  dcb.XonChar = line.xonChar;
+  dcb.XoffChar = line.xoffChar;
+  return SetCommState(state.comHandle, &dcb) != FALSE;
+}
+
+// Received text goes onto the screen from this thread directly. The thread
+// never waits for the window thread: terminalWrite only invalidates the cells
+// it changes, and the window thread paints them as soon as it is free (after
+// a long command, the bytes meanwhile wait in the port's input queue). So
+// disconnect can wait for this thread without either blocking the other.
+DWORD WINAPI serialReaderThread(LPVOID record) {
+  AppState& state = *static_cast<AppState*>(record);
+  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (event == nullptr) {
+    MessageBoxA(nullptr, "Failed to create event for thread!", "VYR-ETH Error!", MB_ICONWARNING);
+    return 0;
+  }
+  if (!SetCommMask(state.comHandle, EV_RXCHAR)) {
+    CloseHandle(event);
+    return 0;
+  }
+
+  OVERLAPPED wait = {};
+  wait.hEvent = event;
+  while (state.connected) {
+    DWORD mask = 0, ignored = 0;
+    if (!WaitCommEvent(state.comHandle, &mask, &wait) && GetLastError() == ERROR_IO_PENDING) {
+      // Disconnect clears the event mask to end this wait; should the wait
+      // have begun just after that, the thread sees the cleared flag here and
+      // cancels it itself.
+      while (WaitForSingleObject(event, 200) == WAIT_TIMEOUT) {
+        if (!state.connected) {
+          CancelIo(state.comHandle);
+          break;
+        }
+      }
+      GetOverlappedResult(state.comHandle, &wait, &ignored, TRUE);
+    }
+    if ((mask & EV_RXCHAR) == 0) continue;
+    // Draining stops at a disconnect too, or a controller that never stops
+    // sending would keep this thread here for ever.
+    char chunk[kSerialChunkSize];
+    for (DWORD count; state.connected && (count = readSerialChunk(chunk)) != 0;)
+      terminalWrite(mainWindowHandle, chunk, static_cast<int>(count));
+  }
+  CloseHandle(event);
+
+  // Whoever takes the handle first closes it: disconnect when it waits for
+  // this thread, or this thread when it ended before anyone waited.
+  HANDLE self = InterlockedExchangePointer(&state.readerThread, nullptr);
+  if (self != nullptr) CloseHandle(self);
+  return 1;
+}
+
+void disconnectSerialPort(HWND mainWindow) {
+  AppState& state = *appStateOf(mainWindow);
+  state.connected = false;
+  SetWindowTextA(mainWindow, "VYR-ETH - Unconnected");
+  SetCommMask(state.comHandle, 0);  // completes the reader thread's pending wait
+
+  HANDLE thread = InterlockedExchangePointer(&state.readerThread, nullptr);
+  if (thread != nullptr) {
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+  }
+
+  if (state.caretShown) {
+    HideCaret(mainWindow);
+    DestroyCaret();
+    state.caretShown = false;
+  }
+  EscapeCommFunction(state.comHandle, CLRDTR);
+  PurgeComm(state.comHandle, kPurgeAll);
+  CloseHandle(state.comHandle);
+  state.comHandle = nullptr;
+}

@@ -2,6 +2,7 @@
 # serial settings dialog.
 set(dir ${CMAKE_CURRENT_LIST_DIR})
 list(APPEND STATION_CORE_SOURCES
+  ${dir}/line_settings.cpp
   ${dir}/terminal_screen.cpp
 )
 list(APPEND STATION_WIN_SOURCES

@@ -85,8 +85,10 @@ int main(int argc, char** argv) {
   getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
   const int boundPort = ntohs(address.sin_port);
 
-  signal(SIGTERM, onSignal);
-  signal(SIGINT, onSignal);
+  struct sigaction stop = {};
+  stop.sa_handler = onSignal;  // no SA_RESTART: a signal ends a blocked call
+  sigaction(SIGTERM, &stop, nullptr);
+  sigaction(SIGINT, &stop, nullptr);
   signal(SIGPIPE, SIG_IGN);
   if (argc > 3) {
     FILE* ready = fopen(argv[3], "w");
@@ -96,27 +98,38 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Bytes from the client wait here until the pty takes them; the client is
+  // not read meanwhile, so a full pty holds the client back instead of
+  // blocking this program (which must still answer signals).
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  std::string toPty;
   int client = -1;
   char buffer[4096];
   while (!stopping) {
-    pollfd fds[2] = {{client >= 0 ? client : listener, POLLIN, 0}, {master, POLLIN, 0}};
-    if (poll(fds, client >= 0 ? 2 : 1, 200) <= 0) continue;
+    pollfd fds[2] = {{master, static_cast<short>(POLLIN | (toPty.empty() ? 0 : POLLOUT)), 0},
+                     {client >= 0 ? client : listener, static_cast<short>(toPty.empty() ? POLLIN : 0), 0}};
+    if (poll(fds, 2, 200) <= 0) continue;
+    if (fds[0].revents & POLLOUT) {
+      ssize_t n = write(master, toPty.data(), toPty.size());
+      if (n > 0) toPty.erase(0, n);
+    }
+    if (fds[0].revents & POLLIN) {
+      ssize_t n = read(master, buffer, sizeof buffer);
+      if (n > 0 && client >= 0) writeAll(client, buffer, n);
+    }
     if (client < 0) {
-      if (fds[0].revents & POLLIN) client = accept(listener, nullptr, nullptr);
+      if (fds[1].revents & POLLIN) client = accept(listener, nullptr, nullptr);
       continue;
     }
-    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
       ssize_t n = read(client, buffer, sizeof buffer);
       if (n <= 0) {
         close(client);
         client = -1;
+        toPty.clear();
         continue;
       }
-      writeAll(master, buffer, n);
-    }
-    if (fds[1].revents & POLLIN) {
-      ssize_t n = read(master, buffer, sizeof buffer);
-      if (n > 0) writeAll(client, buffer, n);
+      toPty.append(buffer, n);
     }
   }
   unlink(link.c_str());

@@ -53,6 +53,20 @@ void FarEnd::send(const std::string& bytes) {
   ::send(socket_, bytes.data(), static_cast<int>(bytes.size()), 0);
 }
 
+bool FarEnd::trySend(const std::string& bytes, unsigned waitMs) {
+  fd_set writable;
+  FD_ZERO(&writable);
+  FD_SET(socket_, &writable);
+  timeval timeout = {0, static_cast<long>(waitMs * 1000)};
+  if (select(0, nullptr, &writable, nullptr, &timeout) <= 0) return false;
+  u_long nonBlocking = 1;
+  ioctlsocket(socket_, FIONBIO, &nonBlocking);
+  const int sent = ::send(socket_, bytes.data(), static_cast<int>(bytes.size()), 0);
+  nonBlocking = 0;
+  ioctlsocket(socket_, FIONBIO, &nonBlocking);
+  return sent > 0;
+}
+
 std::string FarEnd::receive(unsigned waitMs, size_t limit) {
   std::string received;
   const DWORD start = GetTickCount();

@@ -10,6 +10,8 @@ class FarEnd {
   ~FarEnd();
   bool connected() const { return socket_ != ~0u; }
   void send(const std::string& bytes);
+  // Sends what the line takes within the time; false when it took nothing.
+  bool trySend(const std::string& bytes, unsigned waitMs);
   // Everything that arrives within the time, at most `limit` bytes.
   std::string receive(unsigned waitMs, size_t limit = 65536);
 

@@ -33,7 +33,10 @@ HWND findOwnDialog(const char* caption) {
 }
 
 MessageBoxAnswerer::MessageBoxAnswerer(const char* caption, int button, DWORD timeoutMs)
-    : caption_(caption), button_(button) {
+    : MessageBoxAnswerer(std::vector<Answer>{{caption, button}}, timeoutMs) {}
+
+MessageBoxAnswerer::MessageBoxAnswerer(std::vector<Answer> answers, DWORD timeoutMs)
+    : answers_(std::move(answers)) {
   thread_ = std::thread([this, timeoutMs] { run(timeoutMs); });
 }
 
@@ -41,24 +44,34 @@ MessageBoxAnswerer::~MessageBoxAnswerer() { wait(); }
 
 bool MessageBoxAnswerer::wait() {
   if (thread_.joinable()) thread_.join();
-  return answered_;
+  return seen_.size() == answers_.size();
+}
+
+const MessageBoxAnswerer::Seen& MessageBoxAnswerer::first() const {
+  static const Seen none;
+  return seen_.empty() ? none : seen_.front();
 }
 
 void MessageBoxAnswerer::run(DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  while (GetTickCount() - start < timeoutMs) {
-    HWND box = findOwnDialog(caption_.c_str());
-    if (box != nullptr) {
-      // The message text is the box's static control with id 0xFFFF.
-      char text[1024] = {};
-      GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-      text_ = text;
-      owner_ = GetWindow(box, GW_OWNER);
-      ownerVisible_ = owner_ != nullptr && IsWindowVisible(owner_);
-      SendMessageA(GetDlgItem(box, button_), BM_CLICK, 0, 0);
-      answered_ = true;
-      return;
+  for (const Answer& answer : answers_) {
+    const DWORD start = GetTickCount();
+    HWND box = nullptr;
+    while (box == nullptr && GetTickCount() - start < timeoutMs) {
+      box = findOwnDialog(answer.caption.c_str());
+      if (box == nullptr) Sleep(10);
     }
-    Sleep(10);
+    if (box == nullptr) return;
+    Seen seen;
+    seen.caption = answer.caption;
+    // The message text is the box's static control with id 0xFFFF.
+    char text[1024] = {};
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    seen.text = text;
+    seen.owner = GetWindow(box, GW_OWNER);
+    seen.ownerWasVisible = seen.owner != nullptr && IsWindowVisible(seen.owner);
+    seen_.push_back(seen);
+    SendMessageA(GetDlgItem(box, answer.button), BM_CLICK, 0, 0);
+    // Wait until the box is gone before looking for the next one.
+    for (int i = 0; i < 500 && IsWindow(box); ++i) Sleep(10);
   }
 }

@@ -1,39 +1,52 @@
-// Answers a message box of this process from a second thread, the way an
-// operator would: waits for the box with the given caption, reads its text
-// and whether its owner window was visible, then presses a button.
+// Answers message boxes of this process from a second thread, the way an
+// operator would: waits for each expected box in turn (by caption), reads
+// its text and whether its owner window was visible, then presses a button.
 #pragma once
 
 #include <windows.h>
 
-#include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 class MessageBoxAnswerer {
  public:
-  // button: the id to press (IDOK, IDYES, IDNO, IDCANCEL).
+  struct Answer {
+    std::string caption;
+    int button;  // IDOK, IDYES, IDNO, IDCANCEL
+  };
+  struct Seen {
+    std::string caption;
+    std::string text;
+    HWND owner = nullptr;
+    bool ownerWasVisible = false;
+  };
+
+  // One box.
   MessageBoxAnswerer(const char* caption, int button, DWORD timeoutMs = 10000);
+  // Several boxes, expected in this order; each gets the whole time-out.
+  explicit MessageBoxAnswerer(std::vector<Answer> answers, DWORD timeoutMs = 10000);
   ~MessageBoxAnswerer();
 
-  // Waits for the answering thread; true when a box was found and answered.
+  // Waits for the answering thread; true when every expected box was found
+  // and answered.
   bool wait();
 
-  bool answered() const { return answered_; }
-  const std::string& text() const { return text_; }
-  HWND owner() const { return owner_; }
-  bool ownerWasVisible() const { return ownerVisible_; }
+  const std::vector<Seen>& seen() const { return seen_; }
+  // The first box's findings.
+  const std::string& text() const { return first().text; }
+  HWND owner() const { return first().owner; }
+  bool ownerWasVisible() const { return first().ownerWasVisible; }
 
  private:
   void run(DWORD timeoutMs);
+  const Seen& first() const;
 
-  std::string caption_;
-  int button_;
+  std::vector<Answer> answers_;
+  std::vector<Seen> seen_;
   std::thread thread_;
-  std::atomic<bool> answered_{false};
-  std::string text_;
-  HWND owner_ = nullptr;
-  bool ownerVisible_ = false;
 };
 
-// A top-level dialog-class window of this process with that caption, or null.
+// A visible top-level dialog-class window of this process with that
+// caption, or null.
 HWND findOwnDialog(const char* caption);

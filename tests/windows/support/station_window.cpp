@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/main_window.h"
+#include "app/settings_file.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ const char kPlainClass[] = "VyrTestRecordWindow";
 }  // namespace
 
 void ensureMainWindowClass() {
-  WNDCLASSEXA existing = {sizeof existing};
+  WNDCLASSEXA existing = {};
+  existing.cbSize = sizeof existing;
   if (!GetClassInfoExA(GetModuleHandleA(nullptr), kMainWindowClass, &existing))
     registerMainWindowClass(GetModuleHandleA(nullptr));
 }
@@ -29,8 +31,23 @@ HWND createHiddenMainWindow() {
   return createMainWindow(GetModuleHandleA(nullptr));
 }
 
+HWND createQuietMainWindow(const std::string& extraSettings) {
+  char iniPath[MAX_PATH];
+  computeSettingsFilePath(iniPath);
+  std::ofstream(iniPath, std::ios::binary)
+      << "[General]\r\nPromptOnExit=false\r\n[Paths]\r\n"
+         "ExePath=c:\\windows\\\r\nConfigPath=c:\\windows\\\r\n"
+         "FpgaPath=c:\\windows\\\r\nMacroPath=c:\\windows\\\r\n"
+         "RtemsPath=c:\\windows\\\r\n"
+      << extraSettings;
+  HWND window = createHiddenMainWindow();
+  mainWindowHandle = window;
+  return window;
+}
+
 RecordWindow::RecordWindow(const std::string& iniPath) {
-  WNDCLASSEXA windowClass = {sizeof windowClass};
+  WNDCLASSEXA windowClass = {};
+  windowClass.cbSize = sizeof windowClass;
   if (!GetClassInfoExA(GetModuleHandleA(nullptr), kPlainClass, &windowClass)) {
     windowClass.lpfnWndProc = plainWindowProc;
     windowClass.hInstance = GetModuleHandleA(nullptr);

@@ -16,6 +16,12 @@ void ensureMainWindowClass();
 // A hidden main window (WM_CREATE loads the settings of the real path).
 HWND createHiddenMainWindow();
 
+// Writes the real settings file so that the next main window finds every
+// folder (c:\windows\) and asks nothing, with the given extra lines
+// (e.g. "[Serial Port]\r\nPort=2\r\n"); then creates the hidden main
+// window and makes it the process's main window.
+HWND createQuietMainWindow(const std::string& extraSettings = "");
+
 // A hidden plain window carrying a fresh record whose settings file is the
 // given path; destroyed (and the record freed) by the destructor.
 class RecordWindow {

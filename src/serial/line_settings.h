@@ -1,0 +1,44 @@
+// The serial line's settings as the port is given them, computed from the
+// stored settings without the platform: the write time-out per byte, the
+// members of the line settings block (DCB) that the station overwrites, and
+// the text of a transfer error report.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Milliseconds per byte of the write time-out: 19200 / baud in integer
+// division (174 at 110 baud, 0 at 38400 and above). A baud rate of 0 gives 0
+// instead of dividing by it.
+uint32_t writeTimeoutMultiplier(uint32_t baudRate);
+
+// Flow-control bits of the stored setting, as ticked in the settings dialog.
+constexpr uint8_t kFlowDtrDsr = 1;
+constexpr uint8_t kFlowRtsCts = 2;
+constexpr uint8_t kFlowXonXoff = 4;
+
+// The DCB members the station sets; all others keep the port's values.
+struct LineSettings {
+  uint32_t baudRate;
+  uint8_t byteSize;
+  uint8_t parity;    // 0 none, 1 odd, 2 even, 3 mark, 4 space
+  uint8_t stopBits;  // 0 one, 1 one and a half, 2 two
+  bool binary;
+  bool parityCheck;
+  bool outxDsrFlow;
+  uint8_t dtrControl;  // 1 enable, 2 handshake
+  bool outxCtsFlow;
+  uint8_t rtsControl;  // 1 enable, 2 handshake
+  bool outX;
+  bool inX;
+  uint16_t xonLimit;
+  uint16_t xoffLimit;
+  char xonChar;
+  char xoffChar;
+};
+
+LineSettings lineSettingsFor(uint32_t baudRate, uint8_t byteSize, uint8_t parity,
+                             uint8_t stopBits, uint8_t flowControl);
+
+// "<Com Error 0x" + code in lower-case hex without leading zeros + ">".
+std::string comErrorText(uint32_t code);

@@ -1,0 +1,183 @@
+// The serial connection on the real COM API under Wine, with the test as the
+// far end of COM2: connect and disconnect from the menu commands, the single
+// line feed after connect, chunked reads, writes without a port, failures.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <thread>
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "res/resource.h"
+#include "serial/serial_connection.h"
+#include "serial/serial_io.h"
+#include "support/far_end.h"
+#include "support/message_box_answerer.h"
+#include "support/station_window.h"
+
+namespace {
+
+std::string windowTitle(HWND window) {
+  char title[128] = {};
+  GetWindowTextA(window, title, sizeof title);
+  return title;
+}
+
+class SerialLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (farEndPort() == 0) GTEST_SKIP() << "no far end on this bench (host tree not built)";
+    window_ = createQuietMainWindow("[Serial Port]\r\nPort=2\r\n");
+    ASSERT_NE(window_, nullptr);
+    state_ = appStateOf(window_);
+  }
+  void TearDown() override {
+    if (window_ != nullptr) DestroyWindow(window_);
+  }
+  void command(WORD id) { SendMessageA(window_, WM_COMMAND, id, 0); }
+
+  HWND window_ = nullptr;
+  AppState* state_ = nullptr;
+};
+
+TEST_F(SerialLine, ConnectSendsOneLineFeedAndDisconnectTakesItDown) {
+  FarEnd controller(farEndPort());
+  ASSERT_TRUE(controller.connected());
+  EXPECT_EQ(windowTitle(window_), "VYR-ETH - Unconnected");
+
+  command(IDM_CONNECT);
+  ASSERT_TRUE(state_->connected);
+  EXPECT_EQ(windowTitle(window_), "VYR-ETH - Connected");
+  EXPECT_NE(state_->readerThread, nullptr);
+  EXPECT_EQ(controller.receive(1000, 2), "\n") << "exactly one byte, 0x0A";
+
+  serialWrite(window_, "ve\r", 3);
+  EXPECT_EQ(controller.receive(1000, 3), "ve\r");
+
+  command(IDM_DISCONNECT);
+  EXPECT_FALSE(state_->connected);
+  EXPECT_EQ(state_->readerThread, nullptr);
+  EXPECT_EQ(state_->comHandle, nullptr);
+  EXPECT_FALSE(state_->caretShown);
+  EXPECT_EQ(windowTitle(window_), "VYR-ETH - Unconnected");
+
+  serialWrite(window_, "lost\r", 5);  // no port: nothing is sent
+  EXPECT_EQ(controller.receive(300), "");
+}
+
+TEST_F(SerialLine, DisconnectReturnsWhileTheControllerSendsAtFullSpeed) {
+  FarEnd controller(farEndPort());
+  ASSERT_TRUE(controller.connected());
+  command(IDM_CONNECT);
+  ASSERT_TRUE(state_->connected);
+
+  std::atomic<bool> sending{true};
+  std::thread flood([&] {
+    const std::string burst(4096, 'A');
+    while (sending) controller.trySend(burst, 100);
+  });
+  Sleep(500);
+  const DWORD start = GetTickCount();
+  command(IDM_DISCONNECT);
+  const DWORD took = GetTickCount() - start;
+  sending = false;
+  flood.join();
+  EXPECT_FALSE(state_->connected);
+  EXPECT_LT(took, 10000u) << "disconnect hung while the reader thread was busy";
+}
+
+TEST_F(SerialLine, ReadsTakeAtMostEightyQueuedBytes) {
+  FarEnd controller(farEndPort());
+  ASSERT_TRUE(controller.connected());
+  // The port without a reader thread, so the test drains it itself.
+  state_->comHandle = CreateFileA("COM2", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+  ASSERT_NE(state_->comHandle, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(applyCommSettings(window_));
+  // Drain whatever an earlier test left on the line.
+  char buffer[kSerialChunkSize];
+  for (int quiet = 0; quiet < 3;) {
+    Sleep(100);
+    bool anything = false;
+    while (readSerialChunk(buffer) != 0) anything = true;
+    quiet = anything ? 0 : quiet + 1;
+  }
+
+  EXPECT_EQ(readSerialChunk(buffer), 0u) << "empty queue";
+  controller.send(std::string(200, 'r'));
+  Sleep(300);
+  EXPECT_EQ(readSerialChunk(buffer), 80u);
+  EXPECT_EQ(readSerialChunk(buffer), 80u);
+  EXPECT_EQ(readSerialChunk(buffer), 40u);
+  EXPECT_EQ(readSerialChunk(buffer), 0u);
+  CloseHandle(state_->comHandle);
+  state_->comHandle = nullptr;
+}
+
+class SerialFailures : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (window_ != nullptr) DestroyWindow(window_);
+  }
+  HWND window_ = nullptr;
+};
+
+TEST_F(SerialFailures, PortThatDoesNotExist) {
+  window_ = createQuietMainWindow("[Serial Port]\r\nPort=7\r\n");
+  MessageBoxAnswerer boxes({{"Error", IDOK}, {"VYR-ETH Production Tests", IDOK}});
+  SendMessageA(window_, WM_COMMAND, IDM_CONNECT, 0);
+  ASSERT_TRUE(boxes.wait());
+  EXPECT_EQ(boxes.seen()[0].text, "Failed to open COM7");
+  EXPECT_EQ(boxes.seen()[0].owner, window_);
+  EXPECT_EQ(boxes.seen()[1].text, "Connection failed.");
+  EXPECT_FALSE(appStateOf(window_)->connected);
+  EXPECT_EQ(appStateOf(window_)->comHandle, nullptr);
+  EXPECT_EQ(windowTitle(window_), "VYR-ETH - Unconnected");
+}
+
+// A baud rate of 0 from a hand-edited file never reaches the time-out
+// division: the connection fails with only the caller's message.
+TEST_F(SerialFailures, ZeroBaudRateFailsTheConnection) {
+  if (farEndPort() == 0) GTEST_SKIP() << "no far end on this bench";
+  window_ = createQuietMainWindow("[Serial Port]\r\nPort=2\r\nBaudRate=0\r\n");
+  MessageBoxAnswerer boxes("VYR-ETH Production Tests", IDOK);
+  SendMessageA(window_, WM_COMMAND, IDM_CONNECT, 0);
+  ASSERT_TRUE(boxes.wait());
+  EXPECT_EQ(boxes.text(), "Connection failed.");
+  EXPECT_FALSE(appStateOf(window_)->connected);
+  EXPECT_EQ(appStateOf(window_)->comHandle, nullptr) << "the port is closed again";
+}
+
+// Which items a popup offers depends on the connection alone.
+TEST_F(SerialFailures, MenuItemsFollowTheConnectionState) {
+  window_ = createQuietMainWindow();
+  HMENU menu = GetMenu(window_);
+  ASSERT_NE(menu, nullptr);
+  const UINT needConnection[] = {IDM_DISCONNECT,      IDM_LOAD_FIRMWARE,   IDM_RUN_FIRMWARE,
+                                 IDM_COPY_FIRMWARE,   IDM_LOAD_FPGA_IMAGE, IDM_COPY_FPGA_IMAGE,
+                                 IDM_POT_ADJUSTMENT,  IDM_OFFSET_ADJUSTMENT, IDM_BRK310_TEST,
+                                 IDM_BRK320_TEST};
+  const UINT alwaysEnabled[] = {IDM_EXIT,          IDM_DAC_TEST,       IDM_RESET_FLASH_CONFIG,
+                                IDM_LOAD_MACRO,    IDM_LOAD_CONFIG,    IDM_LOAD_FPGA_FILE,
+                                IDM_FIRMWARE_VERSION, IDM_OPTIONS,     IDM_SERIAL_SETTINGS,
+                                IDM_ABOUT};
+  for (bool connected : {false, true}) {
+    appStateOf(window_)->connected = connected;
+    for (int popup = 0; popup < GetMenuItemCount(menu); ++popup)
+      SendMessageA(window_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(GetSubMenu(menu, popup)),
+                   popup);
+    const UINT connect = GetMenuState(menu, IDM_CONNECT, MF_BYCOMMAND);
+    EXPECT_EQ(connect & (MF_DISABLED | MF_GRAYED), connected ? UINT(MF_DISABLED) : 0u);
+    for (UINT id : needConnection)
+      EXPECT_EQ(GetMenuState(menu, id, MF_BYCOMMAND) & (MF_DISABLED | MF_GRAYED),
+                connected ? 0u : UINT(MF_DISABLED))
+          << id << (connected ? " connected" : " unconnected");
+    for (UINT id : alwaysEnabled)
+      EXPECT_EQ(GetMenuState(menu, id, MF_BYCOMMAND) & (MF_DISABLED | MF_GRAYED), 0u) << id;
+  }
+  appStateOf(window_)->connected = false;
+}
+
+}  // namespace
