@@ -54,13 +54,17 @@ TEST_F(SerialBench, BytesCrossInBothDirections) {
 
   // Far end to station: a received-character event, then the queued bytes.
   controller.send(std::string(200, 'x'));
+  // A wait may also end without a reason (mask 0), as the reader thread
+  // knows; wait again until the received-character event is reported.
   OVERLAPPED wait = {};
   wait.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   DWORD mask = 0, ignored = 0;
-  if (!WaitCommEvent(port_, &mask, &wait)) {
-    ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
-    ASSERT_EQ(WaitForSingleObject(wait.hEvent, 5000), WAIT_OBJECT_0);
-    GetOverlappedResult(port_, &wait, &ignored, FALSE);
+  for (int attempt = 0; attempt < 10 && (mask & EV_RXCHAR) == 0; ++attempt) {
+    if (!WaitCommEvent(port_, &mask, &wait)) {
+      ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+      ASSERT_EQ(WaitForSingleObject(wait.hEvent, 5000), WAIT_OBJECT_0);
+      GetOverlappedResult(port_, &wait, &ignored, FALSE);
+    }
   }
   CloseHandle(wait.hEvent);
   EXPECT_TRUE(mask & EV_RXCHAR) << "mask " << mask;
