@@ -109,6 +109,12 @@ int main(int argc, char** argv) {
     pollfd fds[2] = {{master, static_cast<short>(POLLIN | (toPty.empty() ? 0 : POLLOUT)), 0},
                      {client >= 0 ? client : listener, static_cast<short>(toPty.empty() ? POLLIN : 0), 0}};
     if (poll(fds, 2, 200) <= 0) continue;
+    // A client that has just connected is taken first, so that bytes the
+    // station sends right after it reach it.
+    if (client < 0) {
+      if (fds[1].revents & POLLIN) client = accept(listener, nullptr, nullptr);
+      fds[1].revents = 0;
+    }
     if (fds[0].revents & POLLOUT) {
       ssize_t n = write(master, toPty.data(), toPty.size());
       if (n > 0) toPty.erase(0, n);
@@ -117,10 +123,7 @@ int main(int argc, char** argv) {
       ssize_t n = read(master, buffer, sizeof buffer);
       if (n > 0 && client >= 0) writeAll(client, buffer, n);
     }
-    if (client < 0) {
-      if (fds[1].revents & POLLIN) client = accept(listener, nullptr, nullptr);
-      continue;
-    }
+    if (client < 0) continue;
     if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
       ssize_t n = read(client, buffer, sizeof buffer);
       if (n <= 0) {
