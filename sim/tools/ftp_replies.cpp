@@ -1,0 +1,55 @@
+// Reading FTP replies and the passive-mode address.
+#include "ftp_replies.h"
+
+#include <cstdio>
+
+namespace ftp {
+
+namespace {
+
+int codeOf(const std::string& line) {
+  if (line.size() < 3) return 0;
+  for (int i = 0; i < 3; ++i)
+    if (line[i] < '0' || line[i] > '9') return 0;
+  int code = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
+  return code >= 100 && code <= 599 ? code : 0;
+}
+
+}  // namespace
+
+bool addReplyLine(ReplyReader& reader, const std::string& line, Reply* reply) {
+  int code = codeOf(line);
+  char separator = line.size() > 3 ? line[3] : ' ';
+  if (reader.multiLineCode != 0) {
+    // Inside a multi-line reply only "code " ends it; other lines are text.
+    if (code != reader.multiLineCode || separator != ' ') return false;
+    reader.multiLineCode = 0;
+  } else if (code != 0 && separator == '-') {
+    reader.multiLineCode = code;
+    return false;
+  } else if (code == 0 || separator != ' ') {
+    reply->code = 0;
+    reply->text = line;
+    return true;
+  }
+  reply->code = code;
+  reply->text = line;
+  return true;
+}
+
+bool parsePassiveReply(const std::string& text, uint32_t* address, uint16_t* port) {
+  size_t open = text.find('(');
+  if (open == std::string::npos) return false;
+  unsigned v[6];
+  char close = 0;
+  if (sscanf(text.c_str() + open, "(%u,%u,%u,%u,%u,%u%c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &close) != 7 ||
+      close != ')')
+    return false;
+  for (unsigned x : v)
+    if (x > 255) return false;
+  *address = (v[0] << 24) | (v[1] << 16) | (v[2] << 8) | v[3];
+  *port = static_cast<uint16_t>((v[4] << 8) | v[5]);
+  return *port != 0;
+}
+
+}  // namespace ftp

@@ -1,0 +1,79 @@
+# Simulation libraries and stand-in tools: the libraries' exports and the
+# variants, the lamp class and the about box, the settings lookup, and the
+# calls and transfers against a virtual controller: the native vyr-eth-sim
+# of the host tree, started once for the group (ports picked freely and
+# named in its ready file; its console linked as COM4; its sandbox under
+# wine/sim-root). Tests that use it share one lock, since they change its
+# mode and faults.
+add_library(sim_bench STATIC sim_bench.cpp)
+target_link_libraries(sim_bench PUBLIC ws2_32)
+target_compile_definitions(sim_bench PUBLIC
+  SIM_STATION_DIR="${CMAKE_BINARY_DIR}/station"
+  SIM_VARIANTS_DIR="${CMAKE_BINARY_DIR}/variants"
+  SIM_TOOLS_DIR="${CMAKE_BINARY_DIR}/tools")
+target_include_directories(sim_bench PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src
+                           ${VYR_SIM_GENERATED_DIR})
+add_dependencies(sim_bench kvapi32 kvdlg32 kvapi32_lacking_last kvdlg32_lacking_one tftp ncftpput)
+
+set(sim_pidfile ${CMAKE_BINARY_DIR}/wine/vyr-eth-sim.pid)
+set(sim_root ${CMAKE_BINARY_DIR}/wine/sim-root)
+set(sim_controller_properties "")
+if(VYR_HOST_BUILD_DIR)
+  add_test(NAME sim_controller_start
+           COMMAND sh -c "rm -rf \"$0\" && mkdir -p \"$1\" && shift && exec \"$@\""
+                   ${sim_root} ${CMAKE_BINARY_DIR}/wine/ports
+                   ${CMAKE_SOURCE_DIR}/scripts/bench-daemon start ${sim_pidfile} ${sim_pidfile}.ready
+                   ${VYR_HOST_BUILD_DIR}/sim/controller/vyr-eth-sim
+                   --tftp-port 0 --ftp-port 0 --motion-port 0 --control-port 0 --root ${sim_root}
+                   --link ${CMAKE_BINARY_DIR}/wine/ports/com4 --ready-file ${sim_pidfile}.ready)
+  add_test(NAME sim_controller_stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/bench-daemon stop ${sim_pidfile})
+  set_tests_properties(sim_controller_start PROPERTIES FIXTURES_SETUP sim_controller)
+  set_tests_properties(sim_controller_stop PROPERTIES FIXTURES_CLEANUP sim_controller)
+  set(sim_controller_properties ENVIRONMENT VYR_SIM_READY=${sim_pidfile}.ready
+      FIXTURES_REQUIRED sim_controller RESOURCE_LOCK vyr_sim_controller)
+endif()
+
+# Debian's FTP server library as a reference server for ncftpput.exe, when
+# python3-pyftpdlib is installed (the test says so and skips otherwise).
+set(sim_reference_properties "")
+execute_process(COMMAND /usr/bin/python3 -c "import pyftpdlib" RESULT_VARIABLE no_pyftpdlib
+                OUTPUT_QUIET ERROR_QUIET)
+if(no_pyftpdlib EQUAL 0)
+  set(ref_pidfile ${CMAKE_BINARY_DIR}/wine/reference-ftp.pid)
+  add_test(NAME sim_reference_ftp_start
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/bench-daemon start ${ref_pidfile} ${ref_pidfile}.ready
+                   /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/sim_reference_ftp_server.py
+                   ${CMAKE_BINARY_DIR}/wine/reference-ftp-root ${ref_pidfile}.ready)
+  add_test(NAME sim_reference_ftp_stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/bench-daemon stop ${ref_pidfile})
+  set_tests_properties(sim_reference_ftp_start PROPERTIES FIXTURES_SETUP sim_reference_ftp)
+  set_tests_properties(sim_reference_ftp_stop PROPERTIES FIXTURES_CLEANUP sim_reference_ftp)
+  set(sim_reference_properties ENVIRONMENT VYR_REFERENCE_FTP_READY=${ref_pidfile}.ready
+      FIXTURES_REQUIRED sim_reference_ftp)
+endif()
+
+# add_sim_test(NAME SOURCES... [CONTROLLER|REFERENCE]): one test program;
+# CONTROLLER for those that need the virtual controller, REFERENCE for those
+# that need the reference FTP server.
+function(add_sim_test name)
+  cmake_parse_arguments(arg "CONTROLLER;REFERENCE" "" "" ${ARGN})
+  add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE sim_bench vyr_sim_common gtest_main)
+  set(properties LABELS windows)
+  if(arg_CONTROLLER)
+    list(APPEND properties ${sim_controller_properties})
+  endif()
+  if(arg_REFERENCE)
+    list(APPEND properties ${sim_reference_properties})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+endfunction()
+
+add_sim_test(sim_exports_test sim_exports_test.cpp)
+add_sim_test(sim_lamp_test sim_lamp_test.cpp)
+add_sim_test(sim_settings_test sim_settings_test.cpp)
+add_sim_test(sim_motion_test sim_motion_test.cpp CONTROLLER)
+add_sim_test(sim_tools_test sim_tools_test.cpp CONTROLLER)
+add_sim_test(sim_interop_test sim_interop_test.cpp REFERENCE)
+# The station's binding code and the message-box answerer of the bench.
+target_link_libraries(sim_exports_test PRIVATE station_win)
+target_link_libraries(sim_lamp_test PRIVATE windows_test_support)

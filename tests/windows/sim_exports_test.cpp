@@ -1,0 +1,133 @@
+// The simulation libraries offer exactly the entry names the station binds,
+// undecorated; the variants lack exactly one; the station's binding accepts
+// the complete libraries and refuses the variants; and every entry that is
+// only a stub removes its arguments from the stack and returns -9.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "motionlib/motion_library.h"
+#include "sim_bench.h"
+
+namespace {
+
+struct LibraryCase {
+  const char* name;
+  const char* path;
+  bool api;               // kvapi32.dll (else kvdlg32.dll)
+  const char* leftOut;    // the one entry missing, or ""
+};
+
+const LibraryCase kLibraries[] = {
+    {"CompleteApi", SIM_STATION_DIR "/kvapi32.dll", true, ""},
+    {"CompleteDialogs", SIM_STATION_DIR "/kvdlg32.dll", false, ""},
+    {"ApiLackingLast", SIM_VARIANTS_DIR "/api-lacking-last/kvapi32.dll", true, "KVGetDigitalIOEx"},
+    {"DialogsLackingOne", SIM_VARIANTS_DIR "/dialogs-lacking-one/kvdlg32.dll", false, "KVDLG_ModuleDescEx"},
+};
+
+class LibraryExports : public ::testing::TestWithParam<LibraryCase> {};
+
+TEST_P(LibraryExports, ExactlyTheListedNamesUndecorated) {
+  const LibraryCase& row = GetParam();
+  HMODULE library = LoadLibraryA(windowsPath(row.path).c_str());
+  ASSERT_NE(library, nullptr) << row.path << " error " << GetLastError();
+
+  std::vector<std::string> expected;
+  for (const std::string& name : row.api ? apiEntryNames() : dialogsEntryNames())
+    if (name != row.leftOut) expected.push_back(name);
+  std::vector<std::string> exported = exportedNames(library);
+  for (const std::string& name : exported) EXPECT_EQ(name.find('@'), std::string::npos) << "decorated: " << name;
+  std::sort(expected.begin(), expected.end());
+  std::sort(exported.begin(), exported.end());
+  EXPECT_EQ(exported, expected);
+
+  for (const std::string& name : expected) EXPECT_NE(GetProcAddress(library, name.c_str()), nullptr) << name;
+  if (row.leftOut[0] != '\0') {
+    EXPECT_EQ(GetProcAddress(library, row.leftOut), nullptr);
+  }
+  FreeLibrary(library);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sim, LibraryExports, ::testing::ValuesIn(kLibraries),
+                         [](const ::testing::TestParamInfo<LibraryCase>& info) { return std::string(info.param.name); });
+
+// The station's own binding, with each folder first in the DLL search.
+struct BindingCase {
+  const char* name;
+  const char* folder;
+  int apiResult;
+  int dialogsResult;
+};
+
+const BindingCase kBindings[] = {
+    {"Complete", SIM_STATION_DIR, kBindOk, kBindOk},
+    {"ApiLackingLast", SIM_VARIANTS_DIR "/api-lacking-last", kBindEntryMissing, kBindLibraryNotLoaded},
+    {"DialogsLackingOne", SIM_VARIANTS_DIR "/dialogs-lacking-one", kBindLibraryNotLoaded, kBindEntryMissing},
+};
+
+class StationBinding : public ::testing::TestWithParam<BindingCase> {};
+
+TEST_P(StationBinding, AcceptsCompleteLibrariesOnly) {
+  const BindingCase& row = GetParam();
+  ASSERT_TRUE(SetDllDirectoryA(windowsPath(row.folder).c_str())) << GetLastError();
+  EXPECT_EQ(bindApiLibrary(), row.apiResult);
+  EXPECT_EQ(bindDialogsLibrary(), row.dialogsResult);
+  if (row.apiResult == kBindEntryMissing) {
+    EXPECT_NE(apiEntries.KVSetVelocityOverride, nullptr) << "the 148 entries before the missing one are filled";
+    EXPECT_EQ(apiEntries.KVGetDigitalIOEx, nullptr);
+  }
+  if (row.apiResult == kBindOk) {
+    EXPECT_NE(apiEntries.KVGetDigitalIOEx, nullptr);
+    EXPECT_NE(apiEntries.zelcmdex, nullptr);
+  }
+  if (row.dialogsResult == kBindOk) {
+    EXPECT_NE(dialogsEntries.KVDLG_ModuleDescEx, nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sim, StationBinding, ::testing::ValuesIn(kBindings),
+                         [](const ::testing::TestParamInfo<BindingCase>& info) { return std::string(info.param.name); });
+
+// The stub lists as the libraries were built from them.
+struct StubRow {
+  const char* name;
+  uint32_t bytes;
+};
+#define KV_STUB(name, bytes) {#name, bytes},
+const StubRow kApiStubs[] = {
+#include "kvapi_stubs.inc"
+};
+const StubRow kDialogsStubs[] = {
+#include "kvdlg_stubs.inc"
+};
+#undef KV_STUB
+
+void expectStubsInert(const char* path, const StubRow* rows, size_t count, size_t expectedCount) {
+  HMODULE library = LoadLibraryA(windowsPath(path).c_str());
+  ASSERT_NE(library, nullptr) << path << " error " << GetLastError();
+  EXPECT_EQ(count, expectedCount);
+  for (size_t i = 0; i < count; ++i) {
+    FARPROC entry = GetProcAddress(library, rows[i].name);
+    ASSERT_NE(entry, nullptr) << rows[i].name;
+    StackArguments arguments;
+    for (uint32_t word = 0; word < rows[i].bytes / 4; ++word) arguments.integer(0x5a5a0000u + word);
+    int32_t result = 0;
+    EXPECT_EQ(callMeasuringStack(entry, arguments, &result), 0) << rows[i].name << " left bytes on the stack";
+    EXPECT_EQ(result, -9) << rows[i].name;
+  }
+}
+
+TEST(SimStubs, ApiStubsReturnNotSimulatedAndBalanceTheStack) {
+  expectStubsInert(SIM_STATION_DIR "/kvapi32.dll", kApiStubs, sizeof kApiStubs / sizeof kApiStubs[0], 149 - 14);
+}
+
+TEST(SimStubs, DialogsStubsReturnNotSimulatedAndBalanceTheStack) {
+  expectStubsInert(SIM_STATION_DIR "/kvdlg32.dll", kDialogsStubs, sizeof kDialogsStubs / sizeof kDialogsStubs[0],
+                   17 - 1);
+}
+
+}  // namespace

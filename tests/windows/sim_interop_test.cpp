@@ -1,0 +1,54 @@
+// ncftpput.exe against a server that is not ours: Debian's FTP server
+// library (python3-pyftpdlib), started for the group with anonymous write
+// access. The upload arrives byte for byte, a missing folder is refused.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "sim_bench.h"
+
+namespace {
+
+struct ReferenceServer {
+  int port = 0;
+  std::string root;
+};
+
+ReferenceServer referenceServer() {
+  ReferenceServer server;
+  const char* ready = getenv("VYR_REFERENCE_FTP_READY");
+  if (ready == nullptr) return server;
+  std::ifstream in(ready);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, 5, "port=") == 0) server.port = atoi(line.c_str() + 5);
+    if (line.compare(0, 5, "root=") == 0) server.root = line.substr(5);
+  }
+  return server;
+}
+
+TEST(SimInterop, NcftpputStoresIntoDebiansFtpServer) {
+  ReferenceServer server = referenceServer();
+  if (server.port == 0) GTEST_SKIP() << "no reference FTP server: install python3-pyftpdlib and configure again";
+  SetEnvironmentVariableA("VYR_SIM_FTP_PORT", std::to_string(server.port).c_str());
+  ScratchFolder scratch;
+  std::string content;
+  for (int i = 0; i < 70000; ++i) content += static_cast<char>((i * 31) % 256);
+  std::string path = scratch.write("interop.bin", content);
+  const std::string tool = "\"" + windowsPath(std::string(SIM_TOOLS_DIR) + "/ncftpput.exe") + "\" 127.0.0.1 ";
+
+  ChildRun stored = runChild(tool + "/update \"" + path + "\"", 30000);
+  ASSERT_TRUE(stored.ended) << stored.output;
+  EXPECT_EQ(stored.exitCode, 0u) << stored.output;
+  EXPECT_EQ(readWholeFile(windowsPath(server.root + "/update/interop.bin")), content);
+
+  ChildRun refused = runChild(tool + "/no-such-folder \"" + path + "\"", 30000);
+  ASSERT_TRUE(refused.ended) << refused.output;
+  EXPECT_EQ(refused.exitCode, 5u) << refused.output;
+}
+
+}  // namespace
