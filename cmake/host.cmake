@@ -12,7 +12,7 @@ include(src/core.cmake)
 
 add_subdirectory(tests/bench)
 
-foreach(dir sim/controller tests/native)
+foreach(dir sim/controller tests/native tests/e2e)
   if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
     add_subdirectory(${dir})
   endif()

@@ -12,6 +12,7 @@ include(src/core.cmake)
 add_subdirectory(src)
 
 add_subdirectory(tests/bench)
+add_subdirectory(tests/e2e/driver)
 
 foreach(dir sim/kvapi sim/tools tests/windows)
   if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)

@@ -21,7 +21,8 @@ ensure_setup() {
 # Configures and builds both trees: the native one first, since the Windows
 # tree's tests use its bench programs and the virtual controller.
 build_all() {
-  cmake -S "$root" -B "$build/host" -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  cmake -S "$root" -B "$build/host" -DCMAKE_BUILD_TYPE=Debug \
+        -DVYR_WIN_BUILD_DIR="$build/win" >/dev/null
   cmake --build "$build/host" -j"$(nproc)"
   cmake -S "$root" -B "$build/win" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \

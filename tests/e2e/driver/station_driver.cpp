@@ -1,0 +1,285 @@
+// Drives the running station from outside, as an operator would: one
+// request per line on standard input, one reply line on standard output
+// ("ok[ value]" or "err what"). Windows are found by class or caption, dialog
+// controls by id, message boxes by caption (their text is the static control
+// 0xFFFF). Texts in requests and replies use the escapes \r \n \t \\ \xHH.
+//
+//   wait-window CLASS MS            main window of the station -> ok HWND
+//   wait-gone MS                    the main window has been destroyed
+//   title                           the main window's title
+//   command ID                      posts WM_COMMAND ID to the main window
+//   type TEXT                       posts WM_CHAR per byte to the main window
+//   close                           posts WM_CLOSE to the main window
+//   wait-dialog CAPTION MS          a dialog or message box -> ok
+//   gone CAPTION MS                 waits until no such dialog remains
+//   box-text CAPTION                the text of a message box
+//   count CAPTION                   how many such dialogs exist now
+//   click CAPTION ID                posts BM_CLICK to control ID
+//   get-text CAPTION ID / set-text CAPTION ID TEXT
+//   get-check CAPTION ID / set-check CAPTION ID 0|1
+//   enabled CAPTION ID / style CAPTION ID / class CAPTION ID
+//   combo-items CAPTION ID          the entries, separated by "|"
+//   combo-get CAPTION ID            the selected index (-1: none)
+//   combo-set CAPTION ID INDEX      selects an entry (and notifies the dialog)
+//   rect CAPTION ID                 control rectangle in dialog client pixels
+//   modules CAPTION                 the modules loaded in the process of that dialog, "|"-separated
+//   quit
+// CAPTION "main" names the main window itself.
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+HWND mainWindow = nullptr;
+
+std::string unescape(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    const char c = text[++i];
+    if (c == 'r') out += '\r';
+    else if (c == 'n') out += '\n';
+    else if (c == 't') out += '\t';
+    else if (c == 's') out += ' ';
+    else if (c == 'x' && i + 2 < text.size() + 1) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else out += c;
+  }
+  return out;
+}
+
+std::string escape(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c == '\r') out += "\\r";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\t') out += "\\t";
+    else if (c == '\\') out += "\\\\";
+    else if (c < 0x20 || c >= 0x7F) {
+      char hex[8];
+      snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    } else out += static_cast<char>(c);
+  }
+  return out;
+}
+
+struct Search {
+  std::string caption;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK collectDialogs(HWND window, LPARAM parameter) {
+  Search* search = reinterpret_cast<Search*>(parameter);
+  char className[64] = {}, caption[256] = {};
+  GetClassNameA(window, className, sizeof className);
+  GetWindowTextA(window, caption, sizeof caption);
+  if (strcmp(className, "#32770") == 0 && search->caption == caption && IsWindowVisible(window))
+    search->found.push_back(window);
+  return TRUE;
+}
+
+std::vector<HWND> dialogs(const std::string& caption) {
+  Search search{caption, {}};
+  EnumWindows(collectDialogs, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND dialog(const std::string& caption) {
+  if (caption == "main") return mainWindow;
+  std::vector<HWND> found = dialogs(caption);
+  return found.empty() ? nullptr : found.front();
+}
+
+HWND control(const std::string& caption, int id) {
+  HWND owner = dialog(caption);
+  return owner ? GetDlgItem(owner, id) : nullptr;
+}
+
+std::string windowText(HWND window) {
+  const int length = static_cast<int>(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0));
+  std::string text(length + 1, '\0');
+  SendMessageA(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(&text[0]));
+  text.resize(strlen(text.c_str()));
+  return text;
+}
+
+template <typename Condition>
+bool waitFor(int ms, Condition condition) {
+  const DWORD start = GetTickCount();
+  do {
+    if (condition()) return true;
+    Sleep(10);
+  } while (static_cast<int>(GetTickCount() - start) < ms);
+  return condition();
+}
+
+std::string ok(const std::string& value = "") { return value.empty() ? "ok" : "ok " + value; }
+const char kNoControl[] = "err no such dialog or control";
+
+std::string handle(std::istringstream& in) {
+  std::string verb;
+  in >> verb;
+  std::string caption, rest;
+  int id = 0;
+  auto readCaption = [&] {
+    in >> std::ws;
+    if (in.peek() == '"') {
+      in.get();
+      std::getline(in, caption, '"');
+    } else {
+      in >> caption;
+    }
+    caption = unescape(caption);
+  };
+  auto readRest = [&] {
+    in >> std::ws;
+    std::getline(in, rest);
+    rest = unescape(rest);
+  };
+
+  if (verb == "wait-window") {
+    std::string className;
+    int ms = 0;
+    in >> className >> ms;
+    if (!waitFor(ms, [&] { return (mainWindow = FindWindowA(className.c_str(), nullptr)) != nullptr; }))
+      return "err no window of class " + className;
+    return ok(std::to_string(reinterpret_cast<uintptr_t>(mainWindow)));
+  }
+  if (verb == "wait-gone") {
+    int ms = 0;
+    in >> ms;
+    return waitFor(ms, [] { return !IsWindow(mainWindow); }) ? ok() : "err still there";
+  }
+  if (verb == "title") return ok(escape(windowText(mainWindow)));
+  if (verb == "command") {
+    in >> id;
+    PostMessageA(mainWindow, WM_COMMAND, id, 0);
+    return ok();
+  }
+  if (verb == "type") {
+    readRest();
+    for (unsigned char c : rest) PostMessageA(mainWindow, WM_CHAR, c, 1);
+    return ok();
+  }
+  if (verb == "close") {
+    PostMessageA(mainWindow, WM_CLOSE, 0, 0);
+    return ok();
+  }
+  if (verb == "wait-dialog" || verb == "gone") {
+    int ms = 0;
+    readCaption();
+    in >> ms;
+    const bool present = verb == "wait-dialog";
+    return waitFor(ms, [&] { return (dialog(caption) != nullptr) == present; })
+               ? ok()
+               : "err " + std::string(present ? "no dialog " : "still there: ") + escape(caption);
+  }
+  if (verb == "count") {
+    readCaption();
+    return ok(std::to_string(dialogs(caption).size()));
+  }
+  if (verb == "box-text") {
+    readCaption();
+    HWND box = dialog(caption);
+    if (!box) return kNoControl;
+    return ok(escape(windowText(GetDlgItem(box, 0xFFFF))));
+  }
+  if (verb == "modules") {
+    readCaption();
+    HWND owner = dialog(caption);
+    if (!owner) return kNoControl;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(owner, &pid);
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
+    if (snapshot == INVALID_HANDLE_VALUE) return "err no such process";
+    MODULEENTRY32 module = {};
+    module.dwSize = sizeof module;
+    std::string names;
+    for (BOOL more = Module32First(snapshot, &module); more; more = Module32Next(snapshot, &module))
+      names += std::string(names.empty() ? "" : "|") + module.szModule;
+    CloseHandle(snapshot);
+    return ok(names);
+  }
+
+  readCaption();
+  in >> id;
+  HWND target = control(caption, id);
+  if (!target) return kNoControl;
+  if (verb == "click") {
+    PostMessageA(target, BM_CLICK, 0, 0);
+    return ok();
+  }
+  if (verb == "get-text") return ok(escape(windowText(target)));
+  if (verb == "set-text") {
+    readRest();
+    SendMessageA(target, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(rest.c_str()));
+    return ok();
+  }
+  if (verb == "get-check") return ok(std::to_string(SendMessageA(target, BM_GETCHECK, 0, 0)));
+  if (verb == "set-check") {
+    int value = 0;
+    in >> value;
+    SendMessageA(target, BM_SETCHECK, value, 0);
+    return ok();
+  }
+  if (verb == "enabled") return ok(IsWindowEnabled(target) ? "1" : "0");
+  if (verb == "style") return ok(std::to_string(GetWindowLongA(target, GWL_STYLE)));
+  if (verb == "class") {
+    char name[64] = {};
+    GetClassNameA(target, name, sizeof name);
+    return ok(name);
+  }
+  if (verb == "combo-items") {
+    const int count = static_cast<int>(SendMessageA(target, CB_GETCOUNT, 0, 0));
+    std::string items;
+    for (int i = 0; i < count; ++i) {
+      char text[256] = {};
+      SendMessageA(target, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+      items += std::string(i ? "|" : "") + text;
+    }
+    return ok(escape(items));
+  }
+  if (verb == "combo-get") return ok(std::to_string(SendMessageA(target, CB_GETCURSEL, 0, 0)));
+  if (verb == "combo-set") {
+    int index = 0;
+    in >> index;
+    SendMessageA(target, CB_SETCURSEL, index, 0);
+    SendMessageA(GetParent(target), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(target));
+    return ok();
+  }
+  if (verb == "rect") {
+    RECT r;
+    GetWindowRect(target, &r);
+    MapWindowPoints(nullptr, GetParent(target), reinterpret_cast<POINT*>(&r), 2);
+    return ok(std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+              std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top));
+  }
+  return "err unknown request " + verb;
+}
+
+}  // namespace
+
+int main() {
+  std::string line;
+  std::cout << "ok ready" << std::endl;
+  while (std::getline(std::cin, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == "quit") break;
+    std::istringstream in(line);
+    std::cout << handle(in) << std::endl;
+  }
+  return 0;
+}

@@ -1,0 +1,134 @@
+// The station as a whole, from outside: start-up refuses incomplete motion
+// libraries, the main window connects to the controller's console and works
+// as its terminal, and closing asks first and saves the settings.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "station_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kAppTitle[] = "VYR-ETH Production Tests";
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A station folder holding vyr-eth.exe and the given libraries.
+std::string stationFolderWith(const std::string& name, const std::vector<std::string>& libraries) {
+  const std::string folder = winBuildDir() + "/e2e-stations/" + name;
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  fs::copy_file(winBuildDir() + "/station/vyr-eth.exe", folder + "/vyr-eth.exe");
+  for (const std::string& library : libraries)
+    fs::copy_file(winBuildDir() + "/" + library,
+                  folder + "/" + fs::path(library).filename().string());
+  return folder;
+}
+
+struct BindingCase {
+  const char* name;
+  std::vector<std::string> libraries;
+  const char* message;  // nullptr: the main window appears
+};
+
+TEST(StationStartup, RefusesIncompleteMotionLibraries) {
+  const BindingCase cases[] = {
+      {"no-libraries", {}, "This application requires version 400\nor later of the Kinetic Vector API!"},
+      {"api-lacking-last",
+       {"variants/api-lacking-last/kvapi32.dll", "station/kvdlg32.dll"},
+       "This application requires version 400\nor later of the Kinetic Vector API!"},
+      {"dialogs-lacking-one",
+       {"station/kvapi32.dll", "variants/dialogs-lacking-one/kvdlg32.dll"},
+       "This application requires version 400\nor later of the Kinetic Vector Dialogs!"},
+      {"no-dialogs-library",
+       {"station/kvapi32.dll"},
+       "This application requires version 400\nor later of the Kinetic Vector Dialogs!"},
+  };
+  for (const BindingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    StationOptions options;
+    options.startController = false;
+    options.waitForWindow = false;
+    options.stationFolder = stationFolderWith(c.name, c.libraries);
+    StationSession station(options);
+    ASSERT_TRUE(station.started()) << station.error();
+    ASSERT_EQ(station.drive(std::string("wait-dialog \"") + kAppTitle + "\" 20000"), "ok");
+    EXPECT_EQ(station.value(std::string("box-text \"") + kAppTitle + "\""), c.message);
+    EXPECT_EQ(station.value(std::string("count \"") + kAppTitle + "\""), "1") << "one message only";
+    if (std::string(c.name) == "no-libraries") {
+      const std::string modules = station.value(std::string("modules \"") + kAppTitle + "\"");
+      EXPECT_EQ(modules.find("kvdlg32"), std::string::npos) << "the dialogs library is never loaded";
+    }
+    EXPECT_EQ(station.drive("wait-window VOVEDEWndClass 0").rfind("err", 0), 0u)
+        << "no main window before the libraries are bound";
+    station.drive(std::string("click \"") + kAppTitle + "\" 1");
+    EXPECT_EQ(station.waitForExit(10000), 0);
+  }
+}
+
+TEST(StationWindow, ConnectsAndWorksAsTheControllersTerminal) {
+  StationSession station;
+  ASSERT_TRUE(station.started()) << station.error();
+  EXPECT_EQ(station.value("title"), "VYR-ETH - Unconnected");
+  station.controller().control("rx clear");
+
+  station.drive("command 1000");
+  for (int i = 0; i < 100 && station.value("title") != "VYR-ETH - Connected"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(station.value("title"), "VYR-ETH - Connected");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(received(station), "\n") << "one line feed after connecting, nothing else";
+
+  station.controller().control("rx clear");
+  station.drive("type ve\\r");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(received(station), "ve\r") << "typed bytes go out untranslated";
+
+  station.drive("command 1010");
+  for (int i = 0; i < 100 && station.value("title") != "VYR-ETH - Unconnected"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(station.value("title"), "VYR-ETH - Unconnected");
+  station.controller().control("rx clear");
+  station.drive("type xyz");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(received(station), "") << "typing while unconnected sends nothing";
+}
+
+TEST(StationWindow, AsksBeforeClosingAndSavesTheSettings) {
+  StationOptions options;
+  options.extraSettings = "[General]\r\nPromptOnExit=true\r\n";
+  options.connect = true;
+  StationSession station(options);
+  ASSERT_TRUE(station.started()) << station.error();
+
+  const std::string question = "Exit VYR ETH";
+  station.drive("command 1020");  // Exit
+  ASSERT_EQ(station.drive("wait-dialog \"" + question + "\" 10000"), "ok");
+  EXPECT_EQ(station.value("box-text \"" + question + "\""),
+            "Are you sure you want to exit the VYR ETH Production test program?");
+  station.drive("click \"" + question + "\" 2");  // Cancel
+  ASSERT_EQ(station.drive("gone \"" + question + "\" 5000"), "ok");
+  EXPECT_EQ(station.value("title"), "VYR-ETH - Connected") << "Cancel keeps window and connection";
+
+  fs::remove(station.settingsFile());
+  station.drive("close");
+  ASSERT_EQ(station.drive("wait-dialog \"" + question + "\" 10000"), "ok");
+  station.drive("click \"" + question + "\" 1");  // OK
+  EXPECT_EQ(station.waitForExit(15000), 0);
+  const std::string saved = readFile(station.settingsFile());
+  EXPECT_NE(saved.find("PromptOnExit=true"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("IP=127.0.0.1"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("[Serial Port]"), std::string::npos) << saved;
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// One run of the real station for an end-to-end test: the virtual
+// controller on its pseudo-terminal (mapped to COM1 of the test prefix) and
+// loopback ports, the station's folders and settings in the prefix, vyr-eth.exe
+// under Wine, and the automation driver that operates its windows. Everything
+// started here is stopped by PID when the session ends.
+//
+//   StationSession station;                       // controller in the boot monitor
+//   ASSERT_TRUE(station.started()) << station.error();
+//   station.drive("command 1000");                // Connect Serial Port
+//   station.controller().control("rx");           // what the controller received
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim_launcher.h"
+
+struct StationOptions {
+  bool startController = true;
+  bool controllerFirmware = false;  // the controller starts with its firmware running
+  bool connect = false;             // connect the serial port once the window is up
+  std::string extraSettings;        // vyr_eth.ini lines that replace or join the bench's (with sections)
+  std::string stationFolder;        // where vyr-eth.exe and the libraries are (default: the build's)
+  bool waitForWindow = true;        // false when the station is expected to stop before it
+};
+
+class StationSession {
+ public:
+  explicit StationSession(const StationOptions& options = StationOptions());
+  ~StationSession();
+  StationSession(const StationSession&) = delete;
+  StationSession& operator=(const StationSession&) = delete;
+
+  bool started() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+
+  // One driver request; the reply line ("ok ..." or "err ...").
+  std::string drive(const std::string& request);
+  // The value after "ok " of a request that must succeed (test failure otherwise).
+  std::string value(const std::string& request);
+
+  vctl::SimProcess& controller() { return *controller_; }
+  pid_t stationPid() const { return stationPid_; }
+
+  // Waits for the station process to end; its exit code, or -1 on time-out.
+  int waitForExit(int timeoutMs);
+
+  // Paths: the prefix's C: drive and the station's production folder, as
+  // Unix paths; the settings file the station reads and writes.
+  std::string driveC() const;
+  std::string productionFolder() const;  // c:\zel\vovede_production\ on Unix
+  std::string settingsFile() const;
+
+ private:
+  bool preparePrefix();
+  bool prepareFolders(const StationOptions& options);
+  bool startStation(const StationOptions& options);
+  bool startDriver();
+
+  std::string error_;
+  std::unique_ptr<vctl::SimProcess> controller_;
+  pid_t stationPid_ = -1;
+  int stationStatus_ = -1;
+  pid_t driverPid_ = -1;
+  int toDriver_ = -1;
+  int fromDriver_ = -1;
+  std::string driverBuffer_;
+};
+
+// The test bench's paths.
+std::string winBuildDir();
+std::string e2ePrefix();
+std::string sourceDir();
+
+// Escapes for driver requests and decodes its replies.
+std::string driverEscape(const std::string& text);
+std::string driverUnescape(const std::string& text);
+
+// Console bytes the controller received since its log was last cleared, and
+// the chunks with their times.
+std::string received(StationSession& station);
