@@ -42,8 +42,10 @@ void closeLinkSocket(Link& link) {
   link.socket = INVALID_SOCKET;
 }
 
+enum class Wait { Ready, TimedOut, Failed };
+
 // Waits until the socket is readable (read) or writable (!read).
-bool waitSocket(SOCKET s, bool read, DWORD timeoutMs) {
+Wait waitFor(SOCKET s, bool read, DWORD timeoutMs) {
   fd_set set;
   FD_ZERO(&set);
   FD_SET(s, &set);
@@ -52,8 +54,11 @@ bool waitSocket(SOCKET s, bool read, DWORD timeoutMs) {
   FD_SET(s, &errors);
   timeval timeout = {static_cast<long>(timeoutMs / 1000), static_cast<long>((timeoutMs % 1000) * 1000)};
   int ready = select(0, read ? &set : nullptr, read ? nullptr : &set, &errors, &timeout);
-  return ready > 0 && FD_ISSET(s, &set) && !FD_ISSET(s, &errors);
+  if (ready == 0) return Wait::TimedOut;
+  return ready > 0 && FD_ISSET(s, &set) && !FD_ISSET(s, &errors) ? Wait::Ready : Wait::Failed;
 }
+
+bool waitSocket(SOCKET s, bool read, DWORD timeoutMs) { return waitFor(s, read, timeoutMs) == Wait::Ready; }
 
 SOCKET connectLoopback(const SimEndpoint& endpoint, std::string* why) {
   SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -75,8 +80,14 @@ SOCKET connectLoopback(const SimEndpoint& endpoint, std::string* why) {
     closesocket(s);
     return INVALID_SOCKET;
   }
-  if (!waitSocket(s, false, kConnectTimeoutMs)) {
-    *why = "no virtual controller answers at " + where + "; start vyr-eth-sim or set VYR_SIM_MOTION_PORT";
+  Wait connected = waitFor(s, false, kConnectTimeoutMs);
+  int error = 0;
+  int length = sizeof error;
+  if (connected == Wait::Ready) getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length);
+  if (connected != Wait::Ready || error != 0) {
+    *why = connected == Wait::TimedOut
+               ? "no virtual controller answers at " + where + " within 3 s; start vyr-eth-sim or set VYR_SIM_MOTION_PORT"
+               : "no virtual controller at " + where + " (connection refused); start vyr-eth-sim or set VYR_SIM_MOTION_PORT";
     closesocket(s);
     return INVALID_SOCKET;
   }
@@ -177,6 +188,7 @@ int32_t openMotionLink(const SimEndpoint& endpoint, int32_t controllerId, int32_
     return kNoController;
   }
   if (handle <= 0) {
+    debugLine("KVOpen: the controller answered with handle " + std::to_string(handle) + ", which is not usable");
     closeLinkSocket(*link);
     return handle;
   }

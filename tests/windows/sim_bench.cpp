@@ -239,17 +239,30 @@ ScratchFolder::ScratchFolder() {
   }
 }
 
-ScratchFolder::~ScratchFolder() {
+namespace {
+
+// Removes a folder (path with trailing backslash) with everything in it.
+void removeFolder(const std::string& path) {
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((path_ + "*").c_str(), &found);
+  HANDLE search = FindFirstFileA((path + "*").c_str(), &found);
   if (search != INVALID_HANDLE_VALUE) {
     do {
-      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((path_ + found.cFileName).c_str());
+      std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        removeFolder(path + name + "\\");
+      } else {
+        DeleteFileA((path + name).c_str());
+      }
     } while (FindNextFileA(search, &found));
     FindClose(search);
   }
-  RemoveDirectoryA(path_.c_str());
+  RemoveDirectoryA(path.c_str());
 }
+
+}  // namespace
+
+ScratchFolder::~ScratchFolder() { removeFolder(path_); }
 
 std::string ScratchFolder::write(const std::string& name, const std::string& bytes) const {
   std::string full = path_ + name;
@@ -267,6 +280,35 @@ std::string readWholeFile(const std::string& path) {
   bytes << in.rdbuf();
   return bytes.str();
 }
+
+namespace {
+
+std::string* capturedDebugOutput = nullptr;
+
+LONG CALLBACK captureDebugOutput(EXCEPTION_POINTERS* exception) {
+  const EXCEPTION_RECORD* record = exception->ExceptionRecord;
+  if (record->ExceptionCode == DBG_PRINTEXCEPTION_C && record->NumberParameters >= 2 && capturedDebugOutput != nullptr) {
+    const char* text = reinterpret_cast<const char*>(record->ExceptionInformation[1]);
+    size_t length = static_cast<size_t>(record->ExceptionInformation[0]);
+    if (text != nullptr) capturedDebugOutput->append(text, length > 0 && text[length - 1] == '\0' ? length - 1 : length);
+  }
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+}  // namespace
+
+DebugOutputCapture::DebugOutputCapture() {
+  capturedDebugOutput = new std::string;
+  handler_ = AddVectoredExceptionHandler(1, captureDebugOutput);
+}
+
+DebugOutputCapture::~DebugOutputCapture() {
+  RemoveVectoredExceptionHandler(handler_);
+  delete capturedDebugOutput;
+  capturedDebugOutput = nullptr;
+}
+
+std::string DebugOutputCapture::text() const { return capturedDebugOutput ? *capturedDebugOutput : std::string(); }
 
 StackArguments& StackArguments::integer(uint32_t value) {
   words.push_back(value);

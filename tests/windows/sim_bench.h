@@ -66,6 +66,19 @@ class ScratchFolder {
 
 std::string readWholeFile(const std::string& path);
 
+// Collects what this process writes with OutputDebugString while it lives
+// (the text travels in the exception DBG_PRINTEXCEPTION_C, seen here by a
+// vectored handler before the system handles it). One at a time.
+class DebugOutputCapture {
+ public:
+  DebugOutputCapture();
+  ~DebugOutputCapture();
+  std::string text() const;
+
+ private:
+  void* handler_;
+};
+
 // Arguments of a call as the stack words they occupy.
 struct StackArguments {
   std::vector<uint32_t> words;

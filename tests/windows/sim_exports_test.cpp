@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct LibraryCase {
   bool api;               // kvapi32.dll (else kvdlg32.dll)
   const char* leftOut;    // the one entry missing, or ""
 };
+void PrintTo(const LibraryCase& row, std::ostream* out) { *out << row.name; }
 
 const LibraryCase kLibraries[] = {
     {"CompleteApi", SIM_STATION_DIR "/kvapi32.dll", true, ""},
@@ -62,6 +64,7 @@ struct BindingCase {
   int apiResult;
   int dialogsResult;
 };
+void PrintTo(const BindingCase& row, std::ostream* out) { *out << row.name; }
 
 const BindingCase kBindings[] = {
     {"Complete", SIM_STATION_DIR, kBindOk, kBindOk},

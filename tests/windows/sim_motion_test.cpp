@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -180,7 +181,9 @@ struct OpenFailure {
   std::function<std::shared_ptr<void>(const SimController&)> arrange;
   int32_t expected;
   bool reachesController;  // whether the controller sees the open request
+  const char* debugLineSays;  // what the line on the debugger output names
 };
+void PrintTo(const OpenFailure& row, std::ostream* out) { *out << row.name; }
 
 const OpenFailure kOpenFailures[] = {
     {"HostOutsideLoopback",
@@ -188,59 +191,62 @@ const OpenFailure kOpenFailures[] = {
        SetEnvironmentVariableA("VYR_SIM_HOST", "0.0.0.0");
        return std::shared_ptr<void>();
      },
-     -1, false},
+     -1, false, "VYR_SIM_HOST is '0.0.0.0', not a loopback address"},
     {"HostName",
      [](const SimController&) {
        SetEnvironmentVariableA("VYR_SIM_HOST", "localhost");
        return std::shared_ptr<void>();
      },
-     -1, false},
+     -1, false, "VYR_SIM_HOST is 'localhost', not a loopback address"},
     {"PortZero",
      [](const SimController&) {
        SetEnvironmentVariableA("VYR_SIM_MOTION_PORT", "0");
        return std::shared_ptr<void>();
      },
-     -1, false},
+     -1, false, "VYR_SIM_MOTION_PORT is '0', not a port number"},
     {"ConnectionClosedAtOnce",
      [](const SimController&) {
        auto server = std::make_shared<OneShotServer>("");
        SetEnvironmentVariableA("VYR_SIM_MOTION_PORT", std::to_string(server->port()).c_str());
        return std::shared_ptr<void>(server);
      },
-     -1, false},
+     -1, false, "did not answer 'open 1 2'"},
     {"AnswerNotUnderstood",
      [](const SimController&) {
        auto server = std::make_shared<OneShotServer>("hello\n");
        SetEnvironmentVariableA("VYR_SIM_MOTION_PORT", std::to_string(server->port()).c_str());
        return std::shared_ptr<void>(server);
      },
-     -1, false},
+     -1, false, "answer 'hello' was not understood"},
     {"ControllerInBootMonitor",
      [](const SimController& sim) {
        controlStatus(sim, "mode pmon");
        return std::shared_ptr<void>();
      },
-     -2, true},
+     -2, true, "KVOpen refused (-2): controller is in the boot monitor"},
     {"RefusedWithCode",
      [](const SimController& sim) {
        controlStatus(sim, "fault open refuse -5");
        return std::shared_ptr<void>();
      },
-     -5, true},
+     -5, true, "KVOpen refused (-5)"},
     {"RefusedWithZero",
      [](const SimController& sim) {
        controlStatus(sim, "fault open refuse 0");
        return std::shared_ptr<void>();
      },
-     0, true},
+     0, true, "handle 0, which is not usable"},
 };
 
 class SimOpenFailure : public SimMotion, public ::testing::WithParamInterface<OpenFailure> {};
 
 TEST_P(SimOpenFailure, GivesTheCodeAndKeepsNothing) {
   std::shared_ptr<void> keep = GetParam().arrange(sim_);
+  DebugOutputCapture debugger;
   const DWORD start = GetTickCount();
   int32_t result = api_.open(1, 2, "");
+  EXPECT_NE(debugger.text().find(std::string("kvapi32 (simulation): ")), std::string::npos) << debugger.text();
+  EXPECT_NE(debugger.text().find(GetParam().debugLineSays), std::string::npos) << debugger.text();
   EXPECT_LT(GetTickCount() - start, 8000u) << "no long hang";
   EXPECT_EQ(result, GetParam().expected) << "sign-extended to 32 bits";
   EXPECT_EQ(static_cast<int16_t>(result & 0xffff), GetParam().expected);
@@ -253,10 +259,14 @@ INSTANTIATE_TEST_SUITE_P(Sim, SimOpenFailure, ::testing::ValuesIn(kOpenFailures)
 
 TEST(SimMotionOffline, NoControllerListeningGivesMinusOne) {
   SetEnvironmentVariableA("VYR_SIM_HOST", nullptr);
-  SetEnvironmentVariableA("VYR_SIM_MOTION_PORT", std::to_string(freeTcpPort()).c_str());
+  const int port = freeTcpPort();
+  SetEnvironmentVariableA("VYR_SIM_MOTION_PORT", std::to_string(port).c_str());
   Api api = loadApi();
   ASSERT_NE(api.open, nullptr);
+  DebugOutputCapture debugger;
   EXPECT_EQ(api.open(1, 2, ""), -1);
+  EXPECT_NE(debugger.text().find("no virtual controller at 127.0.0.1:" + std::to_string(port)), std::string::npos)
+      << debugger.text();
 }
 
 TEST_F(SimMotion, MovesAsTheBoardTestDrivesThem) {
@@ -295,6 +305,7 @@ struct ReadBackFault {
   uint32_t axis;
   double position, encoder;
 };
+void PrintTo(const ReadBackFault& row, std::ostream* out) { *out << row.name; }
 
 const ReadBackFault kReadBackFaults[] = {
     {"Healthy", "", 2, 12345, 12345},

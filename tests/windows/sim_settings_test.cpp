@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <ostream>
 #include <string>
 
 #include "loopback_address.h"
@@ -23,6 +24,7 @@ struct AddressRow {
   bool accepted;
   uint32_t address;
 };
+void PrintTo(const AddressRow& row, std::ostream* out) { *out << row.name; }
 
 const AddressRow kAddresses[] = {
     {"Usual", "127.0.0.1", true, 0x7f000001},
@@ -82,6 +84,7 @@ struct EndpointRow {
   uint16_t port;
   const char* problemMentions;  // for refusals
 };
+void PrintTo(const EndpointRow& row, std::ostream* out) { *out << row.name; }
 
 SimSettingsInput given(const char* iniHost, const char* iniPort, const char* environmentHost,
                        const char* environmentPort) {

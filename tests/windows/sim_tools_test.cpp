@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,7 @@ struct ImageRow {
   bool fillLastBlock;  // pad with blank lines to a whole number of 512-byte blocks
   const char* mode;
 };
+void PrintTo(const ImageRow& row, std::ostream* out) { *out << row.name; }
 
 const ImageRow kImages[] = {
     {"NetasciiByDefault", "", "\r\n", false, "netascii"},
@@ -142,6 +144,7 @@ struct RefusalRow {
   std::function<std::string(const std::string& file)> commandLine;
   DWORD exitCode;
 };
+void PrintTo(const RefusalRow& row, std::ostream* out) { *out << row.name; }
 
 const RefusalRow kTftpRefusals[] = {
     {"BootMonitorNotWaiting", false, [](const std::string& f) { return tftpCommand("127.0.0.1", f); }, 3},
@@ -194,6 +197,7 @@ struct UploadRow {
   const char* folder;
   const char* sandboxFolder;
 };
+void PrintTo(const UploadRow& row, std::ostream* out) { *out << row.name; }
 
 const UploadRow kUploads[] = {{"Update", "/update", "update"}, {"HomeUser", "/home/user", "home/user"}};
 
@@ -226,6 +230,7 @@ struct FtpRefusalRow {
   std::function<std::string(const std::string& file)> commandLine;
   DWORD exitCode;
 };
+void PrintTo(const FtpRefusalRow& row, std::ostream* out) { *out << row.name; }
 
 const FtpRefusalRow kFtpRefusals[] = {
     {"FolderOutsideTheSandbox", "firmware", "", [](const std::string& f) { return ftpCommand("127.0.0.1", "/etc", f); }, 5},
