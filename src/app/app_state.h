@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 constexpr int kTerminalColumns = 80;
@@ -65,6 +66,10 @@ struct AppState {
   int32_t clientHeight = 0;
   HANDLE readerThread = nullptr;
   bool xonXoff = false;
+  // Serialises the terminal's writes (window thread and reader thread) and
+  // the paint's reading of the screen; held only for work in memory and
+  // calls that never wait for another thread.
+  std::mutex terminalLock;
 };
 
 // The record of a main window (its user data), or of a dialog's parent.

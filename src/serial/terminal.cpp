@@ -1,16 +1,252 @@
-// The terminal in the main window (placeholder until it is built).
+// The terminal's Win32 side: carries out what a write of the screen asks for
+// (redraw of changed cells or of everything, beeps, the caret), paints the
+// screen with the terminal font, fits the scroll bars to the client area,
+// follows scroll-bar requests, and sends typed characters. The screen logic
+// is in terminal_screen.cpp.
+//
+// Two threads write to the terminal: the window thread and the serial reader
+// thread. The record's terminalLock serialises the writes and the paint's
+// copy of the screen. Under it the window thread does nothing that waits for
+// the reader thread, and the reader thread nothing that waits for the window
+// thread (InvalidateRect only marks the window; the window thread paints when
+// it is free), so disconnect can wait for the reader thread at any time.
 #include "serial/terminal.h"
 
-void terminalWrite(HWND, const char*, int) {}
+#include <cstring>
+#include <mutex>
+
+#include "app/app_state.h"
+#include "serial/serial_io.h"
+#include "serial/terminal_screen.h"
+
+static_assert(kScreenColumns == kTerminalColumns && kScreenRows == kTerminalRows,
+              "the record's screen and the screen logic must agree on its size");
+static_assert(kScrollLineBack == SB_LINEUP && kScrollLineOn == SB_LINEDOWN &&
+                  kScrollPageBack == SB_PAGEUP && kScrollPageOn == SB_PAGEDOWN &&
+                  kScrollThumbPosition == SB_THUMBPOSITION && kScrollThumbTrack == SB_THUMBTRACK &&
+                  kScrollToStart == SB_TOP && kScrollToEnd == SB_BOTTOM &&
+                  kScrollEnd == SB_ENDSCROLL,
+              "scroll request codes as the platform numbers them");
+
+namespace {
+
+using TerminalLock = std::lock_guard<std::mutex>;
+
+// Call with the lock held.
+CellGeometry geometryOf(const AppState& state) {
+  return {state.charWidth, state.charHeight, state.scrollX, state.scrollY};
+}
+
+RECT toRect(const PixelRect& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
+
+// The caret belongs to the thread that owns the window; calls from any other
+// thread would do nothing.
+bool onWindowThread(HWND window) {
+  return GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId();
+}
+
+bool caretPlaceable(HWND window, const AppState& state) {
+  return onWindowThread(window) && state.connected && state.caretShown;
+}
+
+// Counts size computations on this thread, so that one can tell whether
+// setting a scroll range ran a nested one (a bar appearing or disappearing
+// changes the client size, and the platform sends WM_SIZE at once).
+thread_local unsigned resizeCount = 0;
+
+}  // namespace
+
+void terminalWrite(HWND window, const char* text, int count) {
+  AppState* state = appStateOf(window);
+  if (state == nullptr || text == nullptr || count <= 0) return;
+  ScreenWriteEffects effects;
+  PixelPoint caret;
+  {
+    TerminalLock lock(state->terminalLock);
+    TerminalCursor cursor{state->cursorRow, state->cursorColumn};
+    writeScreenBytes(state->screen, cursor, {state->autoWrap, state->newLine}, text, count,
+                     effects);
+    state->cursorRow = cursor.row;
+    state->cursorColumn = cursor.column;
+    // Invalidated under the lock, so a cell's rectangle always matches the
+    // view's offset, even while the window thread scrolls the view.
+    const CellGeometry geometry = geometryOf(*state);
+    if (effects.scrolls > 0) {
+      InvalidateRect(window, nullptr, FALSE);
+    } else {
+      forEachChangedRun(effects, [&](int row, int firstColumn, int cells) {
+        const RECT cellsRect = toRect(cellRunRect(geometry, row, firstColumn, cells));
+        InvalidateRect(window, &cellsRect, FALSE);
+      });
+    }
+    caret = cellOrigin(geometry, effects.caretCell);
+  }
+  for (int i = 0; i < effects.beeps; ++i) MessageBeep(0);
+  // After text from the reader thread the caret follows at the end of the
+  // paint instead.
+  if (effects.placeCaret && caretPlaceable(window, *state)) SetCaretPos(caret.x, caret.y);
+}
+
 void paintTerminal(HWND window) {
   PAINTSTRUCT paint;
-  BeginPaint(window, &paint);
+  HDC dc = BeginPaint(window, &paint);
+  AppState* state = appStateOf(window);
+  if (state == nullptr) {
+    EndPaint(window, &paint);
+    return;
+  }
+  HGDIOBJ previousFont = SelectObject(dc, state->terminalFont);
+  SetTextColor(dc, state->foregroundColor);
+  SetBkColor(dc, state->backgroundColor);
+
+  // Drawing works on a copy, so a write from the reader thread never waits
+  // for the drawing.
+  char screen[kScreenBytes];
+  CellGeometry geometry;
+  {
+    TerminalLock lock(state->terminalLock);
+    std::memcpy(screen, state->screen, sizeof screen);
+    geometry = geometryOf(*state);
+  }
+  const PixelRect update{paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right,
+                         paint.rcPaint.bottom};
+  const PaintSpan span = paintSpanFor(update, geometry);
+  for (int row = span.firstRow; row <= span.lastRow; ++row) {
+    const RECT cells = toRect(cellRunRect(geometry, row, span.firstColumn, span.columnCount));
+    SetBkMode(dc, OPAQUE);
+    ExtTextOutA(dc, cells.left, cells.top, ETO_OPAQUE | ETO_CLIPPED, &cells,
+                screen + row * kScreenColumns + span.firstColumn,
+                static_cast<UINT>(span.columnCount), nullptr);
+  }
+
+  SelectObject(dc, previousFont);
   EndPaint(window, &paint);
+  placeTerminalCaret(window);
 }
-void resizeTerminal(HWND, int, int) {}
-void scrollTerminal(HWND, int, WPARAM) {}
-void terminalCharInput(HWND, uint8_t) {}
-void showTerminalCaret(HWND) {}
-void hideTerminalCaret(HWND) {}
-void placeTerminalCaret(HWND) {}
-void setupTerminalFont(HWND) {}
+
+void resizeTerminal(HWND window, int width, int height) {
+  AppState* state = appStateOf(window);
+  if (state == nullptr) return;
+  const unsigned thisResize = ++resizeCount;
+
+  AxisFit vertical;
+  {
+    TerminalLock lock(state->terminalLock);
+    state->clientHeight = height;
+    vertical = fitScrollAxis(state->charHeight, kScreenRows, height, state->scrollY);
+    state->scrollMaxY = vertical.maximum;
+    if (vertical.shift != 0) ScrollWindow(window, 0, -vertical.shift, nullptr, nullptr);
+    state->scrollY = vertical.position;
+  }
+  SetScrollPos(window, SB_VERT, vertical.position, FALSE);
+  SetScrollRange(window, SB_VERT, 0, vertical.maximum, TRUE);
+  // The vertical bar came or went and a nested size computation has already
+  // fitted both bars to the new client size; this one's width is stale.
+  if (resizeCount != thisResize) return;
+
+  AxisFit horizontal;
+  {
+    TerminalLock lock(state->terminalLock);
+    state->clientWidth = width;
+    horizontal = fitScrollAxis(state->charWidth, kScreenColumns, width, state->scrollX);
+    state->scrollMaxX = horizontal.maximum;
+    if (horizontal.shift != 0) ScrollWindow(window, -horizontal.shift, 0, nullptr, nullptr);
+    state->scrollX = horizontal.position;
+  }
+  SetScrollPos(window, SB_HORZ, horizontal.position, FALSE);
+  SetScrollRange(window, SB_HORZ, 0, horizontal.maximum, TRUE);
+
+  InvalidateRect(window, nullptr, TRUE);
+}
+
+void scrollTerminal(HWND window, int bar, WPARAM request) {
+  AppState* state = appStateOf(window);
+  if (state == nullptr || (bar != SB_HORZ && bar != SB_VERT)) return;
+  int32_t position = 0;
+  {
+    TerminalLock lock(state->terminalLock);
+    const bool horizontal = bar == SB_HORZ;
+    int32_t& current = horizontal ? state->scrollX : state->scrollY;
+    const ScrollAxis axis =
+        horizontal
+            ? ScrollAxis{state->scrollX, state->scrollMaxX, state->charWidth, state->clientWidth}
+            : ScrollAxis{state->scrollY, state->scrollMaxY, state->charHeight, state->clientHeight};
+    const int32_t change = scrollRequestChange(LOWORD(request), HIWORD(request), axis);
+    if (change == 0) return;
+    ScrollWindow(window, horizontal ? -change : 0, horizontal ? 0 : -change, nullptr, nullptr);
+    current += change;
+    position = current;
+  }
+  SetScrollPos(window, bar, position, TRUE);
+}
+
+void terminalCharInput(HWND window, uint8_t byte) {
+  AppState* state = appStateOf(window);
+  if (state == nullptr || !state->connected) return;
+  const char text = static_cast<char>(byte);
+  serialWrite(window, &text, 1);
+  if (state->localEcho) terminalWrite(window, &text, 1);
+}
+
+void showTerminalCaret(HWND window) {
+  AppState* state = appStateOf(window);
+  if (state == nullptr) return;
+  if (state->connected && !state->caretShown) {
+    int width, height;
+    {
+      TerminalLock lock(state->terminalLock);
+      width = state->charWidth;
+      height = state->charHeight;
+    }
+    CreateCaret(window, nullptr, width, height);
+    ShowCaret(window);
+    state->caretShown = true;
+  }
+  placeTerminalCaret(window);
+}
+
+void hideTerminalCaret(HWND window) {
+  AppState* state = appStateOf(window);
+  if (state == nullptr || !state->connected || !state->caretShown) return;
+  HideCaret(window);
+  DestroyCaret();
+  state->caretShown = false;
+}
+
+void placeTerminalCaret(HWND window) {
+  AppState* state = appStateOf(window);
+  if (state == nullptr || !caretPlaceable(window, *state)) return;
+  PixelPoint caret;
+  {
+    TerminalLock lock(state->terminalLock);
+    caret = cellOrigin(geometryOf(*state), {state->cursorRow, state->cursorColumn});
+  }
+  SetCaretPos(caret.x, caret.y);
+}
+
+void setupTerminalFont(HWND window) {
+  AppState* state = appStateOf(window);
+  if (state == nullptr) return;
+  if (state->terminalFont != nullptr) DeleteObject(state->terminalFont);
+  state->terminalFont = CreateFontIndirectA(&state->terminalLogFont);
+
+  HDC dc = GetDC(window);
+  HGDIOBJ previousFont = SelectObject(dc, state->terminalFont);
+  TEXTMETRICA metrics = {};
+  const bool measured = GetTextMetricsA(dc, &metrics) != FALSE;
+  SelectObject(dc, previousFont);
+  ReleaseDC(window, dc);
+  if (measured) {
+    TerminalLock lock(state->terminalLock);
+    state->charWidth = metrics.tmAveCharWidth;
+    state->charHeight = metrics.tmHeight + metrics.tmExternalLeading;
+  }
+
+  // The outer size of the window, frame, caption and menu included: the
+  // computation redraws everything with the new cell size, and the size the
+  // platform sends next fits the bars to the true client area.
+  RECT outer = {};
+  GetWindowRect(window, &outer);
+  SendMessageA(window, WM_SIZE, SIZE_RESTORED,
+               MAKELPARAM(outer.right - outer.left, outer.bottom - outer.top));
+}
