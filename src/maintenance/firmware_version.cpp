@@ -1,0 +1,17 @@
+// "Get RTEMS Version": shows the first line of version.txt in the
+// firmware-images folder. The controller itself is not asked.
+#include "maintenance/firmware_version.h"
+
+#include "app/app_state.h"
+#include "maintenance/error_box.h"
+#include "maintenance/version_file.h"
+
+void showFirmwareVersion(HWND mainWindow) {
+  const std::string path = appStateOf(mainWindow)->rtemsPath + kVersionFileName;
+  const std::optional<std::string> line = readVersionLine(path);
+  if (!line) {
+    showErrorBox(mainWindow, versionFileErrorMessage(path));
+    return;
+  }
+  MessageBoxA(mainWindow, versionMessage(*line).c_str(), "VYR-ETH Firmware", MB_ICONINFORMATION);
+}

@@ -1,0 +1,27 @@
+# Controller maintenance: transfer tools, image transfer, file loading,
+# firmware version, boot-monitor operations. The stand-in tool is copied by
+# the tests into scratch folders as ncftpput.exe and tftp.exe.
+add_executable(maintenance_test_tool maintenance_bench/test_tool.cpp)
+
+add_library(maintenance_bench STATIC
+  maintenance_bench/box_watcher.cpp
+  maintenance_bench/file_dialog_driver.cpp
+  maintenance_bench/tool_folder.cpp
+)
+target_link_libraries(maintenance_bench PUBLIC windows_test_support comdlg32)
+
+foreach(area transfer_tools image_transfer file_loading firmware_version boot_monitor)
+  add_windows_test(maintenance_${area}_test maintenance_${area}_test.cpp)
+  target_link_libraries(maintenance_${area}_test PRIVATE maintenance_bench)
+  add_dependencies(maintenance_${area}_test maintenance_test_tool)
+endforeach()
+
+# The one slow case (a tool that outlives the 60-second deadline) touches
+# only its own scratch folders, so it runs beside the other tests instead of
+# holding their lock for a minute.
+add_executable(maintenance_tool_deadline_test maintenance_tool_deadline_test.cpp)
+target_link_libraries(maintenance_tool_deadline_test PRIVATE maintenance_bench station_resources
+                                                             gtest_main)
+add_dependencies(maintenance_tool_deadline_test maintenance_test_tool)
+gtest_discover_tests(maintenance_tool_deadline_test DISCOVERY_TIMEOUT 60
+                     PROPERTIES LABELS windows TIMEOUT 200)

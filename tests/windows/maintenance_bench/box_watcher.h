@@ -1,0 +1,40 @@
+// Answers, from a second thread, every message box of this process with one
+// of the given captions, pressing OK and recording what each said; stops
+// when destroyed. Running one around a call keeps a box the call did not
+// promise from hanging the test, and shows that none appeared.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct SeenBox {
+  std::string caption;
+  std::string text;
+  HWND owner;
+};
+
+class BoxWatcher {
+ public:
+  explicit BoxWatcher(std::vector<std::string> captions = {"Error", "VYR-ETH Firmware"});
+  ~BoxWatcher();
+  BoxWatcher(const BoxWatcher&) = delete;
+  BoxWatcher& operator=(const BoxWatcher&) = delete;
+
+  std::vector<SeenBox> seen() const;
+
+ private:
+  void run();
+
+  std::vector<std::string> captions_;
+  std::atomic<bool> stop_{false};
+  mutable std::mutex mutex_;
+  std::vector<SeenBox> seen_;
+  std::set<HWND> answered_;
+  std::thread thread_;
+};

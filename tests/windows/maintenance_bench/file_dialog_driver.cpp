@@ -1,0 +1,123 @@
+// Driving the file-open dialog (see the header). The name box is the Edit
+// inside ComboBoxEx32 > ComboBox; the file types are the combo box cmb1.
+#include "maintenance_bench/file_dialog_driver.h"
+
+#include <commdlg.h>
+#include <dlgs.h>
+
+namespace {
+
+struct OpenDialogSearch {
+  HWND found = nullptr;
+};
+
+bool hasClass(HWND window, const char* name) {
+  char className[64] = {};
+  GetClassNameA(window, className, sizeof className);
+  return lstrcmpiA(className, name) == 0;
+}
+
+BOOL CALLBACK matchNameEdit(HWND window, LPARAM parameter) {
+  HWND parent = GetParent(window);
+  if (hasClass(window, "Edit") && hasClass(parent, "ComboBox") &&
+      hasClass(GetParent(parent), "ComboBoxEx32")) {
+    *reinterpret_cast<HWND*>(parameter) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK matchOpenDialog(HWND window, LPARAM parameter) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != GetCurrentProcessId() || !IsWindowVisible(window) || !hasClass(window, "#32770"))
+    return TRUE;
+  HWND edit = nullptr;
+  EnumChildWindows(window, matchNameEdit, reinterpret_cast<LPARAM>(&edit));
+  if (edit == nullptr) return TRUE;
+  reinterpret_cast<OpenDialogSearch*>(parameter)->found = window;
+  return FALSE;
+}
+
+BOOL CALLBACK closeOwnPopup(HWND window, LPARAM dialog) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == GetCurrentProcessId() && window != reinterpret_cast<HWND>(dialog) &&
+      IsWindowVisible(window) && hasClass(window, "#32770"))
+    PostMessageA(window, WM_CLOSE, 0, 0);
+  return TRUE;
+}
+
+std::string windowText(HWND window) {
+  char text[MAX_PATH * 2] = {};
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+std::string comboItem(HWND combo, LRESULT index) {
+  char text[256] = {};
+  if (index >= 0) SendMessageA(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+}  // namespace
+
+FileDialogDriver::FileDialogDriver(std::string pathToChoose, DWORD timeoutMs)
+    : path_(std::move(pathToChoose)) {
+  thread_ = std::thread([this, timeoutMs] { run(timeoutMs); });
+}
+
+FileDialogDriver::~FileDialogDriver() { finish(); }
+
+const DialogView& FileDialogDriver::finish() {
+  stop_ = true;
+  return view();
+}
+
+const DialogView& FileDialogDriver::view() {
+  if (thread_.joinable()) thread_.join();
+  return view_;
+}
+
+void FileDialogDriver::run(DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  OpenDialogSearch search;
+  while (search.found == nullptr && !stop_ && GetTickCount() - start < timeoutMs) {
+    EnumWindows(matchOpenDialog, reinterpret_cast<LPARAM>(&search));
+    if (search.found == nullptr) Sleep(20);
+  }
+  if (search.found == nullptr) return;
+  HWND dialog = search.found;
+  Sleep(100);  // let the dialog fill its lists
+
+  view_.found = true;
+  view_.caption = windowText(dialog);
+  char folder[MAX_PATH] = {};
+  SendMessageA(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
+  view_.folder = folder;
+  HWND nameEdit = nullptr;
+  EnumChildWindows(dialog, matchNameEdit, reinterpret_cast<LPARAM>(&nameEdit));
+  view_.fileName = windowText(nameEdit);
+  HWND types = GetDlgItem(dialog, cmb1);
+  view_.filter = comboItem(types, SendMessageA(types, CB_GETCURSEL, 0, 0));
+  const LRESULT count = SendMessageA(types, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i)
+    view_.filterList += (i == 0 ? "" : "|") + comboItem(types, i);
+
+  if (path_.empty()) {
+    SendMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+    return;
+  }
+  SendMessageA(nameEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path_.c_str()));
+  SendMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+
+  // A path the dialog refuses leaves it open (with a box of its own above
+  // it): close whatever is open so the call under test returns.
+  const DWORD clicked = GetTickCount();
+  while (IsWindow(dialog) && GetTickCount() - clicked < 3000) Sleep(20);
+  if (!IsWindow(dialog)) return;
+  view_.refused = true;
+  EnumWindows(closeOwnPopup, reinterpret_cast<LPARAM>(dialog));
+  Sleep(200);
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+}

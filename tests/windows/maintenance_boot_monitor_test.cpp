@@ -1,0 +1,74 @@
+// The boot monitor operations on a station that is not connected: each
+// shows its line in the terminal, keeps its pauses (a send to a closed port
+// returns at once), hands the two loads to the image transfer, and gives the
+// cursor back. What reaches the serial line is checked end to end against
+// the virtual controller.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <cstring>
+#include <string>
+
+#include "maintenance/boot_monitor_ops.h"
+#include "maintenance_bench/box_watcher.h"
+#include "maintenance_bench/tool_folder.h"
+#include "support/station_window.h"
+
+namespace {
+
+struct OperationRow {
+  const char* name;
+  void (*operation)(HWND);
+  const char* firstLine;  // the terminal line up to its "\r\n"
+  DWORD leastMs;          // the sum of its pauses
+  const char* image;      // the standard image it sends, or null
+};
+
+TEST(BootMonitorOperations, ShowTheirLineKeepTheirPausesAndSendTheirImage) {
+  const OperationRow rows[] = {
+      {"1100", loadFirmwareToRam, "Loading firmware to controller ram", 1000, "rtems-vovede.hex"},
+      {"1110", runFirmwareFromRam, "Running firmware from controller ram", 4000, nullptr},
+      {"1120", copyFirmwareToFlash, "Copying firmware to controller flash", 0, nullptr},
+      {"1130", loadFpgaImageToRam, "Loading FPGA image to controller ram", 1000,
+       "gatefab-vovede.hex"},
+      {"1140", copyFpgaImageToFlash, "Copying FPGA image to controller flash", 0, nullptr},
+      {"1300", resetFlashConfig, "Resetting controller config to factory default", 1000, nullptr},
+  };
+  for (const OperationRow& row : rows) {
+    ToolFolder bench;
+    bench.installTool("tftp.exe");
+    RecordWindow window(ScratchFile().path());
+    AppState& state = window.state();
+    state.exePath = bench.tools();
+    state.controllerIp = "127.0.0.1";
+    state.rtemsPath = bench.files();
+    if (row.image != nullptr) bench.writeFile(row.image);
+
+    HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+    SetCursor(arrow);
+    BoxWatcher watcher;
+    const DWORD start = timeGetTime();
+    row.operation(window.hwnd());
+    const DWORD elapsed = timeGetTime() - start;
+
+    EXPECT_GE(elapsed, row.leastMs) << row.name;
+    EXPECT_EQ(GetCursor(), arrow) << row.name << ": cursor not given back";
+    EXPECT_EQ(std::string(state.screen, strlen(row.firstLine)), row.firstLine) << row.name;
+    EXPECT_EQ(std::string(state.screen + kTerminalColumns, 6), "PMON> ") << row.name;
+    EXPECT_EQ(state.cursorRow, 1) << row.name;
+    EXPECT_EQ(state.cursorColumn, 6) << row.name;
+    EXPECT_TRUE(watcher.seen().empty()) << row.name << ": " << watcher.seen()[0].text;
+    if (row.image != nullptr) {
+      ASSERT_TRUE(bench.lastRun()) << row.name << ": no image transfer";
+      EXPECT_EQ(bench.lastRun()->commandLine, "\"" + bench.tools() + "tftp.exe\" 127.0.0.1 put \"" +
+                                                  bench.files() + row.image + "\"")
+          << row.name;
+    } else {
+      EXPECT_FALSE(bench.lastRun()) << row.name << ": a transfer was started";
+    }
+  }
+}
+
+}  // namespace

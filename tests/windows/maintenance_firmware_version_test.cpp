@@ -1,0 +1,61 @@
+// "Get RTEMS Version": the first line of version.txt in the firmware-images
+// folder shown in a box, read in text mode, at most 79 characters; the
+// error box names the full path of a missing file.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "maintenance/firmware_version.h"
+#include "maintenance_bench/box_watcher.h"
+#include "maintenance_bench/tool_folder.h"
+#include "support/station_window.h"
+
+namespace {
+
+class FirmwareVersion : public ::testing::Test {
+ protected:
+  void SetUp() override { window_.state().rtemsPath = bench_.files() + "rtems\\"; }
+
+  // The one box shown, as "caption: text".
+  std::string show() {
+    BoxWatcher watcher;
+    showFirmwareVersion(window_.hwnd());
+    const std::vector<SeenBox> boxes = watcher.seen();
+    if (boxes.size() != 1) return "boxes shown: " + std::to_string(boxes.size());
+    EXPECT_EQ(boxes[0].owner, window_.hwnd());
+    return boxes[0].caption + ": " + boxes[0].text;
+  }
+
+  ToolFolder bench_;
+  RecordWindow window_{ScratchFile().path()};
+};
+
+struct VersionRow {
+  const char* name;
+  std::string contents;  // bytes of version.txt
+  std::string shown;     // after "RTEMS firmware version: "
+};
+
+TEST_F(FirmwareVersion, ShowsTheFirstLineOfTheVersionFile) {
+  const VersionRow rows[] = {
+      {"CRLF line read in text mode, later lines ignored", "4.2.1\r\nbuilt 2019\r\n", "4.2.1\n"},
+      {"LF line", "4.2.1\nmore\n", "4.2.1\n"},
+      {"no line end", "4.2.1", "4.2.1"},
+      {"100 characters: the first 79", std::string(100, '7') + "\r\n", std::string(79, '7')},
+      {"empty file: nothing after the label", "", ""},
+  };
+  for (const VersionRow& row : rows) {
+    bench_.writeFile("rtems\\version.txt", row.contents);
+    EXPECT_EQ(show(), "VYR-ETH Firmware: RTEMS firmware version: " + row.shown) << row.name;
+  }
+}
+
+TEST_F(FirmwareVersion, MissingFileIsReportedWithItsFullPath) {
+  EXPECT_EQ(show(), "Error: Error opening " + bench_.files() +
+                        "rtems\\version.txt. Check the application paths in \"Tools | Options\".");
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// Sending an image to the boot monitor: the standard image without a dialog
+// in normal operation; in developer mode the file-open dialog as the station
+// sets it up, driven the way an operator would, and the folder it remembers.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "maintenance/image_transfer.h"
+#include "maintenance_bench/box_watcher.h"
+#include "maintenance_bench/file_dialog_driver.h"
+#include "maintenance_bench/tool_folder.h"
+#include "support/station_window.h"
+
+namespace {
+
+class ImageTransfer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    state().exePath = bench_.tools();
+    state().controllerIp = "127.0.0.1";
+    state().rtemsPath = bench_.files() + "rtems\\";
+    startFolder_ = bench_.files() + "start\\";
+    CreateDirectoryA(startFolder_.c_str(), nullptr);
+    state().lastUsedPath = startFolder_;
+    bench_.installTool("tftp.exe");
+  }
+  AppState& state() const { return window_.state(); }
+
+  // Transfers with the dialog (if one opens) answered by `choose` ("" cancels).
+  int transfer(const std::string& choose) {
+    BoxWatcher watcher;
+    FileDialogDriver driver(choose);
+    const int result = transferBootImage(window_.hwnd(), "rtems-vovede.hex");
+    dialog_ = driver.finish();
+    boxes_ = watcher.seen();
+    return result;
+  }
+  std::string tftpLine(const std::string& localPath) const {
+    return "\"" + bench_.tools() + "tftp.exe\" 127.0.0.1 put \"" + localPath + "\"";
+  }
+
+  ToolFolder bench_;
+  RecordWindow window_{ScratchFile().path()};
+  std::string startFolder_;
+  DialogView dialog_;
+  std::vector<SeenBox> boxes_;
+};
+
+TEST_F(ImageTransfer, NormalModeSendsTheStandardImageWithoutAsking) {
+  const std::string image = bench_.writeFile("rtems\\rtems-vovede.hex");
+  EXPECT_EQ(transfer(""), 0);
+  EXPECT_FALSE(dialog_.found) << "a dialog was shown";
+  EXPECT_TRUE(boxes_.empty()) << boxes_[0].text;
+  ASSERT_TRUE(bench_.lastRun());
+  EXPECT_EQ(bench_.lastRun()->commandLine, tftpLine(image));
+  EXPECT_EQ(state().lastUsedPath, startFolder_);
+}
+
+TEST_F(ImageTransfer, NormalModeReportsAMissingStandardImage) {
+  EXPECT_EQ(transfer(""), 1);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "Test macro " + bench_.files() +
+                                "rtems\\rtems-vovede.hex not found. Check the application paths "
+                                "in \"Tools | Options\".");
+  EXPECT_FALSE(bench_.lastRun());
+}
+
+TEST_F(ImageTransfer, DeveloperModeSendsTheChosenFileAndRemembersItsFolder) {
+  state().developerMode = true;
+  const std::string chosen = bench_.writeFile("images\\test\\fw2.hex");
+  EXPECT_EQ(transfer(chosen), 0);
+
+  ASSERT_TRUE(dialog_.found);
+  EXPECT_FALSE(dialog_.refused);
+  EXPECT_EQ(dialog_.caption, "Open") << "the dialog's own title";
+  EXPECT_EQ(dialog_.folder + "\\", startFolder_);
+  EXPECT_EQ(dialog_.fileName, "");
+  EXPECT_EQ(dialog_.filter, "S-Record Files (*.hex)");
+  EXPECT_EQ(dialog_.filterList, "S-Record Files (*.hex)|Text Files (*.txt)|All Files (*.*)");
+
+  ASSERT_TRUE(bench_.lastRun());
+  EXPECT_EQ(bench_.lastRun()->commandLine, tftpLine(chosen));
+  EXPECT_EQ(state().lastUsedPath, bench_.files() + "images\\test\\");
+  EXPECT_TRUE(boxes_.empty()) << boxes_[0].text;
+}
+
+TEST_F(ImageTransfer, DeveloperModeCancelledSendsNothing) {
+  state().developerMode = true;
+  bench_.writeFile("rtems\\rtems-vovede.hex");
+  EXPECT_EQ(transfer(""), 1);
+  EXPECT_TRUE(dialog_.found);
+  EXPECT_FALSE(bench_.lastRun()) << "a tool was started";
+  EXPECT_EQ(state().lastUsedPath, startFolder_);
+  EXPECT_TRUE(boxes_.empty()) << boxes_[0].text;
+}
+
+TEST_F(ImageTransfer, DeveloperModeRemembersTheFolderEvenWhenTheTransferFails) {
+  state().developerMode = true;
+  bench_.installTool("tftp.exe", "exit 3");
+  const std::string chosen = bench_.writeFile("images\\fw3.hex");
+  EXPECT_EQ(transfer(chosen), 1);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, "Tftp returned error 3");
+  EXPECT_EQ(state().lastUsedPath, bench_.files() + "images\\");
+}
+
+TEST(LastUsedPath, IsReplacedByACopyOfTheFolder) {
+  AppState state;
+  std::string folder = "D:\\images\\test\\";
+  setLastUsedPath(&state, folder);
+  folder.clear();
+  EXPECT_EQ(state.lastUsedPath, "D:\\images\\test\\");
+}
+
+}  // namespace
