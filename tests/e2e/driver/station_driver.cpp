@@ -277,6 +277,7 @@ int main() {
   std::cout << "ok ready" << std::endl;
   while (std::getline(std::cin, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
     if (line == "quit") break;
     std::istringstream in(line);
     std::cout << handle(in) << std::endl;
