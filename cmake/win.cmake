@@ -7,6 +7,9 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/_deps/googletest EXCLUDE_FROM_ALL)
 include(GoogleTest)
+# Test programs are listed under Wine when CTest runs, not while building:
+# a slow Wine start (a new prefix, a busy machine) then cannot break the build.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 
 include(src/core.cmake)
 add_subdirectory(src)

@@ -65,7 +65,7 @@ function(add_sim_test name)
   if(arg_REFERENCE)
     list(APPEND properties ${sim_reference_properties})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 300 PROPERTIES ${properties})
 endfunction()
 
 add_sim_test(sim_exports_test sim_exports_test.cpp)
