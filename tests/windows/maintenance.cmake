@@ -23,5 +23,12 @@ add_executable(maintenance_tool_deadline_test maintenance_tool_deadline_test.cpp
 target_link_libraries(maintenance_tool_deadline_test PRIVATE maintenance_bench station_resources
                                                              gtest_main)
 add_dependencies(maintenance_tool_deadline_test maintenance_test_tool)
-gtest_discover_tests(maintenance_tool_deadline_test DISCOVERY_TIMEOUT 60
+gtest_discover_tests(maintenance_tool_deadline_test DISCOVERY_TIMEOUT 300
                      PROPERTIES LABELS windows TIMEOUT 200)
+
+# The boot monitor commands on the serial line, with the test as the far end
+# of COM2.
+add_windows_test(maintenance_serial_line_test maintenance_serial_line_test.cpp
+                 PROPERTIES ${far_end_properties})
+target_link_libraries(maintenance_serial_line_test PRIVATE maintenance_bench)
+add_dependencies(maintenance_serial_line_test maintenance_test_tool)

@@ -1,8 +1,7 @@
 // The boot monitor operations on a station that is not connected: each
 // shows its line in the terminal, keeps its pauses (a send to a closed port
 // returns at once), hands the two loads to the image transfer, and gives the
-// cursor back. What reaches the serial line is checked end to end against
-// the virtual controller.
+// cursor back. What reaches the serial line: maintenance_serial_line_test.
 #include <gtest/gtest.h>
 
 #include <windows.h>

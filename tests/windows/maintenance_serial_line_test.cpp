@@ -1,0 +1,172 @@
+// The boot monitor commands on a real serial line: the main window connected
+// to COM2, the test as the controller at the far end, each menu command sent
+// to the window. The far end checks the exact bytes and measures the pauses
+// between the commands (and after the last one, against the command's
+// return).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app_state.h"
+#include "maintenance_bench/box_watcher.h"
+#include "maintenance_bench/tool_folder.h"
+#include "res/resource.h"
+#include "support/far_end.h"
+#include "support/station_window.h"
+
+namespace {
+
+struct Chunk {
+  DWORD at;  // timeGetTime when it arrived
+  std::string bytes;
+};
+
+// Collects what the station sends, stamped as it arrives.
+class Listener {
+ public:
+  explicit Listener(FarEnd& controller) : controller_(controller) {
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        std::string bytes = controller_.receive(5);
+        if (bytes.empty()) continue;
+        std::lock_guard<std::mutex> lock(mutex_);
+        chunks_.push_back({timeGetTime(), bytes});
+      }
+    });
+  }
+  ~Listener() {
+    stop_ = true;
+    thread_.join();
+  }
+  std::vector<Chunk> take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<Chunk> taken;
+    taken.swap(chunks_);
+    return taken;
+  }
+
+ private:
+  FarEnd& controller_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<Chunk> chunks_;
+  std::thread thread_;
+};
+
+struct Step {
+  std::string bytes;
+  int32_t pauseAfterMs;
+};
+
+int32_t millisecondsBetween(DWORD earlier, DWORD later) {
+  return static_cast<int32_t>(later - earlier);
+}
+
+struct CommandRow {
+  const char* name;
+  WORD id;
+  std::vector<Step> steps;
+  const char* image;  // sent by TFTP after the steps, or null
+};
+
+// Tolerances: the far end polls every few milliseconds, and a loaded machine
+// may stretch a pause but never shorten it.
+constexpr int32_t kEarlyMs = 30;
+constexpr int32_t kLateMs = 600;
+
+class BootMonitorLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (farEndPort() == 0) GTEST_SKIP() << "no far end on this bench (host tree not built)";
+    window_ = createQuietMainWindow("[Serial Port]\r\nPort=2\r\n");
+    ASSERT_NE(window_, nullptr);
+  }
+  void TearDown() override {
+    if (window_ != nullptr) DestroyWindow(window_);
+  }
+  HWND window_ = nullptr;
+};
+
+TEST_F(BootMonitorLine, CommandsGoOutExactlyWithTheirPauses) {
+  const CommandRow rows[] = {
+      {"1100 load firmware", IDM_LOAD_FIRMWARE,
+       {{"set hostport ethernet\n", 500}, {"load 1000000\n", 500}}, "rtems-vovede.hex"},
+      {"1110 run firmware", IDM_RUN_FIRMWARE,
+       {{"copy 81030000 80030000 300000\n", 2000}, {"g 80030000\n", 2000}, {"ve\n", 0}}, nullptr},
+      {"1120 copy firmware", IDM_COPY_FIRMWARE, {{"copy -f 81030000 b0000000 300000\n", 0}},
+       nullptr},
+      {"1130 load FPGA image", IDM_LOAD_FPGA_IMAGE,
+       {{"set hostport ethernet\n", 500}, {"load 1000000\n", 500}}, "gatefab-vovede.hex"},
+      {"1140 copy FPGA image", IDM_COPY_FPGA_IMAGE, {{"copy -f 81030000 b0400000 300000\n", 0}},
+       nullptr},
+      {"1300 reset flash config", IDM_RESET_FLASH_CONFIG,
+       {{"fill 81000000 8100ffff ff\r", 500}, {"copy -f 81000000 b03f0000 800\r", 500}}, nullptr},
+  };
+
+  FarEnd controller(farEndPort());
+  ASSERT_TRUE(controller.connected());
+  ToolFolder bench;
+  bench.installTool("tftp.exe");
+  AppState* state = appStateOf(window_);
+  state->exePath = bench.tools();
+  state->rtemsPath = bench.files();
+  state->controllerIp = "127.0.0.1";
+  bench.writeFile("rtems-vovede.hex");
+  bench.writeFile("gatefab-vovede.hex");
+
+  SendMessageA(window_, WM_COMMAND, IDM_CONNECT, 0);
+  ASSERT_TRUE(state->connected);
+  EXPECT_EQ(controller.receive(1000, 1), "\n");
+  Listener listener(controller);
+  BoxWatcher watcher;
+
+  for (const CommandRow& row : rows) {
+    DeleteFileA((bench.tools() + "tool_record.txt").c_str());
+    SendMessageA(window_, WM_COMMAND, row.id, 0);
+    const DWORD returnedAt = timeGetTime();
+    Sleep(100);  // the last bytes reach the far end
+    const std::vector<Chunk> chunks = listener.take();
+
+    std::string expected, received;
+    for (const Step& step : row.steps) expected += step.bytes;
+    for (const Chunk& chunk : chunks) received += chunk.bytes;
+    EXPECT_EQ(received, expected) << row.name;
+    if (received != expected) continue;
+
+    // The arrival time of each command's first byte.
+    std::vector<DWORD> startedAt;
+    size_t offset = 0, chunkIndex = 0, chunkEnd = chunks[0].bytes.size();
+    for (const Step& step : row.steps) {
+      while (offset >= chunkEnd) chunkEnd += chunks[++chunkIndex].bytes.size();
+      startedAt.push_back(chunks[chunkIndex].at);
+      offset += step.bytes.size();
+    }
+    for (size_t i = 0; i + 1 < row.steps.size(); ++i) {
+      const int32_t gap = millisecondsBetween(startedAt[i], startedAt[i + 1]);
+      EXPECT_GE(gap, row.steps[i].pauseAfterMs - kEarlyMs) << row.name << " after step " << i;
+      EXPECT_LE(gap, row.steps[i].pauseAfterMs + kLateMs) << row.name << " after step " << i;
+    }
+    // Bytes sent without a pause may be stamped a little after the return.
+    const int32_t tail = millisecondsBetween(startedAt.back(), returnedAt);
+    EXPECT_GE(tail, row.steps.back().pauseAfterMs - kEarlyMs) << row.name << ": end";
+    EXPECT_LE(tail, row.steps.back().pauseAfterMs + kLateMs) << row.name << ": end";
+
+    if (row.image != nullptr) {
+      ASSERT_TRUE(bench.lastRun()) << row.name << ": no image transfer";
+      EXPECT_EQ(bench.lastRun()->commandLine, "\"" + bench.tools() + "tftp.exe\" 127.0.0.1 put \"" +
+                                                  bench.files() + row.image + "\"")
+          << row.name;
+    }
+  }
+  EXPECT_TRUE(watcher.seen().empty()) << watcher.seen()[0].text;
+}
+
+}  // namespace
