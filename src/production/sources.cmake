@@ -1,3 +1,14 @@
 # Production tests and adjustments.
 set(dir ${CMAKE_CURRENT_LIST_DIR})
-list(APPEND STATION_WIN_SOURCES ${dir}/production_pending.cpp)
+list(APPEND STATION_CORE_SOURCES
+  ${dir}/axis_test.cpp
+  ${dir}/kvcl_lines.cpp
+)
+list(APPEND STATION_WIN_SOURCES
+  ${dir}/brk310_test.cpp
+  ${dir}/brk320_dialog.cpp
+  ${dir}/dac_dialog.cpp
+  ${dir}/dac_test.cpp
+  ${dir}/motion_axis_library.cpp
+  ${dir}/pot_dialog.cpp
+)

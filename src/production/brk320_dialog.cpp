@@ -1,0 +1,129 @@
+// The BRK-320 board test dialog: one button per axis runs the axis test
+// through the motion library, its report fills the report box and the axis's
+// lamp shows pass (1) or fail (2).
+#include <string>
+
+#include "app/app_state.h"
+#include "motionlib/motion_library.h"
+#include "production/axis_test.h"
+#include "production/motion_axis_library.h"
+#include "production/production_commands.h"
+#include "res/production_ids.h"
+
+namespace {
+
+const char kOpenFailure[] = "Unable to open KVAPI handle to controller, error: ";
+constexpr int32_t kOpenMode = 2;
+constexpr UINT kLampPass = 1;
+constexpr UINT kLampFail = 2;
+
+// The report box, made when the dialog opens (it is not in the template).
+constexpr DWORD kReportStyle = 0x50201144;  // child, visible, vertical scroll,
+                                            // multi-line, auto scroll, no hide
+                                            // selection, wants return
+constexpr int kReportX = 20, kReportY = 250, kReportWidth = 325, kReportHeight = 180;
+
+// What the dialog holds while it is open (in its DWLP_USER).
+struct Brk320Dialog {
+  HWND mainWindow = nullptr;
+  AppState* state = nullptr;
+  HWND reportBox = nullptr;
+  HFONT reportFont = nullptr;
+};
+
+Brk320Dialog* recordOf(HWND dialog) {
+  return reinterpret_cast<Brk320Dialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
+}
+
+// Report lines go in at the caret, replacing the selection.
+class ReportBox : public AxisTestReport {
+ public:
+  explicit ReportBox(HWND box) : box_(box) {}
+  void clear() override {
+    SendMessageA(box_, EM_SETSEL, 0, -1);
+    SendMessageA(box_, WM_CLEAR, 0, 0);
+  }
+  void append(const char* text) override {
+    SendMessageA(box_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
+  }
+
+ private:
+  HWND box_;
+};
+
+HFONT createReportFont() {
+  LOGFONTA font = {};
+  font.lfHeight = 14;
+  font.lfWeight = 300;
+  font.lfPitchAndFamily = FIXED_PITCH | FF_SWISS;
+  return CreateFontIndirectA(&font);
+}
+
+INT_PTR onInitDialog(HWND dialog) {
+  Brk320Dialog* record = new Brk320Dialog();
+  record->mainWindow = GetParent(dialog);
+  record->state = appStateOf(record->mainWindow);
+  HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(dialog, GWLP_HINSTANCE));
+  record->reportBox = CreateWindowExA(
+      WS_EX_CLIENTEDGE, "EDIT", "", kReportStyle, kReportX, kReportY, kReportWidth, kReportHeight,
+      dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_TEST_REPORT)), instance, nullptr);
+  record->reportFont = createReportFont();
+  SendMessageA(record->reportBox, WM_SETFONT, reinterpret_cast<WPARAM>(record->reportFont), TRUE);
+  SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(record));
+  SetFocus(GetDlgItem(dialog, IDOK));
+  return FALSE;
+}
+
+void onDestroy(HWND dialog) {
+  Brk320Dialog* record = recordOf(dialog);
+  if (record == nullptr) return;
+  SendMessageA(record->reportBox, WM_SETFONT, 0, FALSE);
+  DeleteObject(record->reportFont);
+  SetWindowLongPtrA(dialog, DWLP_USER, 0);
+  delete record;
+}
+
+// One press of an axis button: a controller handle for this press only, the
+// test, and the lamp. An open failure leaves the lamp as it was.
+void testAxis(HWND dialog, const Brk320Dialog& record, int axis) {
+  const int32_t opened = apiEntries.KVOpen(record.state->controllerId, kOpenMode, "");
+  const int32_t handle = controllerHandleOf(opened);
+  if (handle <= 0) {
+    const std::string message = kOpenFailure + std::to_string(handle);
+    MessageBoxA(dialog, message.c_str(), "Error", MB_ICONERROR);
+    return;
+  }
+  const bool includeAux = IsDlgButtonChecked(dialog, IDC_INCLUDE_AUX) != 0;
+  EntryTableAxisLibrary library;
+  ReportBox report(record.reportBox);
+  const AxisTestResult result = runAxisTest(library, report, handle, axis, includeAux);
+  apiEntries.KVClose(handle);
+  // An axis that was not tested shows fail: the lamp never claims a pass for it.
+  CheckDlgButton(dialog, IDC_AXIS_LAMP_FIRST + axis - 1, result.passed() ? kLampPass : kLampFail);
+}
+
+INT_PTR onCommand(HWND dialog, int id) {
+  if (id == IDOK || id == IDCANCEL) {
+    EndDialog(dialog, 1);
+  } else if (id >= IDC_AXIS_BUTTON_FIRST && id <= IDC_AXIS_BUTTON_LAST) {
+    const Brk320Dialog* record = recordOf(dialog);
+    if (record != nullptr) testAxis(dialog, *record, id - IDC_AXIS_BUTTON_FIRST + 1);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK brk320DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      return onInitDialog(dialog);
+    case WM_COMMAND:
+      return onCommand(dialog, LOWORD(wParam));
+    case WM_DESTROY:
+      onDestroy(dialog);
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
