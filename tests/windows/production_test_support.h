@@ -1,0 +1,181 @@
+// Helpers of the production dialog tests: the lamp window class, a check of
+// a dialog's controls against its template's table, and an operator thread
+// that works a modal dialog while the test thread shows it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/message_box_answerer.h"
+
+namespace production_test {
+
+constexpr char kLampClass[] = "KVDLG_LEDWindowClass";
+
+// The stand-in lamp used while kvdlg32.dll is not built: it keeps the state
+// given by BM_SETCHECK and returns it on BM_GETCHECK.
+inline LRESULT CALLBACK standInLampProc(HWND lamp, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == BM_SETCHECK) {
+    SetWindowLongPtrA(lamp, GWLP_USERDATA, static_cast<LONG_PTR>(wParam));
+    return 0;
+  }
+  if (message == BM_GETCHECK) return GetWindowLongPtrA(lamp, GWLP_USERDATA);
+  return DefWindowProcA(lamp, message, wParam, lParam);
+}
+
+// The simulation library's path in this build tree, as Wine sees it.
+inline std::string dialogsLibraryPath() {
+  std::string path = "Z:" + std::string(VYR_KVDLG_PATH);
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+// Makes the lamp class available the way the station gets it: by loading
+// kvdlg32.dll. Says where the class came from; an empty text means the
+// library is there but did not register the class.
+inline std::string provideLampClass() {
+  WNDCLASSEXA found = {};
+  found.cbSize = sizeof found;
+  const std::string library = dialogsLibraryPath();
+  if (GetFileAttributesA(library.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    LoadLibraryExA(library.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    return GetClassInfoExA(GetModuleHandleA(nullptr), kLampClass, &found) ? "kvdlg32.dll" : "";
+  }
+  if (!GetClassInfoExA(GetModuleHandleA(nullptr), kLampClass, &found)) {
+    WNDCLASSEXA lamp = {};
+    lamp.cbSize = sizeof lamp;
+    lamp.lpfnWndProc = standInLampProc;
+    lamp.hInstance = GetModuleHandleA(nullptr);
+    lamp.lpszClassName = kLampClass;
+    RegisterClassExA(&lamp);
+  }
+  return "the test's stand-in (kvdlg32.dll is not built in this tree)";
+}
+
+// One control of a template, in template order. Position and size are in
+// dialog units; `style` is compared under `styleMask`.
+struct ControlRow {
+  int id;
+  const char* className;
+  std::string text;
+  int x, y, cx, cy;
+  DWORD style;
+  DWORD styleMask;
+};
+
+constexpr DWORD kTypeMask = 0x0F;  // the button type bits
+constexpr DWORD kGroupAndType = WS_GROUP | 0x0F;
+
+inline std::string classOf(HWND window) {
+  char name[64] = {};
+  GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+inline std::string textOf(HWND window) {
+  char text[512] = {};
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+// Compares the dialog's children, in creation order, with the rows (the
+// children after the last row are left alone).
+inline void expectControls(HWND dialog, const std::vector<ControlRow>& rows) {
+  HWND child = GetWindow(dialog, GW_CHILD);
+  for (const ControlRow& row : rows) {
+    const std::string name = "control " + std::to_string(row.id) + " \"" + row.text + "\"";
+    ASSERT_NE(child, nullptr) << name << " is missing";
+    EXPECT_EQ(GetDlgCtrlID(child), row.id == -1 ? 0xFFFF : row.id) << name;
+    EXPECT_STRCASEEQ(classOf(child).c_str(), row.className) << name;
+    EXPECT_EQ(textOf(child), row.text) << name;
+    const DWORD style = static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE));
+    EXPECT_EQ(style & row.styleMask, row.style) << name << " style 0x" << std::hex << style;
+    RECT expected = {row.x, row.y, row.cx, row.cy};  // each field mapped alone
+    MapDialogRect(dialog, &expected);
+    RECT actual;
+    GetWindowRect(child, &actual);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&actual), 2);
+    EXPECT_EQ(actual.left, expected.left) << name;
+    EXPECT_EQ(actual.top, expected.top) << name;
+    EXPECT_EQ(actual.right - actual.left, expected.right) << name;
+    EXPECT_EQ(actual.bottom - actual.top, expected.bottom) << name;
+    child = GetWindow(child, GW_HWNDNEXT);
+  }
+}
+
+// The frame every production dialog has: modal frame, caption, system menu,
+// font 8 pt "MS Sans Serif", the client area of its size in dialog units.
+inline void expectDialogFrame(HWND dialog, const char* caption, int cx, int cy) {
+  EXPECT_EQ(textOf(dialog), caption);
+  const DWORD style = static_cast<DWORD>(GetWindowLongA(dialog, GWL_STYLE));
+  const DWORD frame = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  EXPECT_EQ(style & frame, frame) << std::hex << style;
+  LOGFONTA font = {};
+  GetObjectA(reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0)), sizeof font, &font);
+  EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(font.lfHeight, -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72));
+  ReleaseDC(nullptr, screen);
+  RECT expected = {0, 0, cx, cy};
+  MapDialogRect(dialog, &expected);
+  RECT client;
+  GetClientRect(dialog, &client);
+  EXPECT_EQ(client.right, expected.right);
+  EXPECT_EQ(client.bottom, expected.bottom);
+}
+
+// Shows a modal dialog on this thread (`open` returns when it has ended)
+// while `work` gets it from a second thread, found by its caption. A dialog
+// still open when `work` is done is closed by its close box, so the test
+// never hangs; `found` tells whether the dialog appeared within 5 s.
+struct ModalRun {
+  INT_PTR result = -1;
+  bool found = false;
+};
+
+inline ModalRun runModal(const char* caption, const std::function<INT_PTR()>& open,
+                         const std::function<void(HWND)>& work) {
+  ModalRun run;
+  const DWORD start = GetTickCount();
+  std::thread operatorThread([&] {
+    HWND dialog = nullptr;
+    while (dialog == nullptr && GetTickCount() - start < 5000) {
+      dialog = findOwnDialog(caption);
+      if (dialog == nullptr) Sleep(2);
+    }
+    if (dialog == nullptr) return;
+    run.found = true;
+    work(dialog);
+    for (int i = 0; i < 500 && IsWindow(dialog) && IsWindowVisible(dialog); ++i) {
+      if (i == 0) PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+      Sleep(10);
+    }
+  });
+  run.result = open();
+  operatorThread.join();
+  return run;
+}
+
+// What an operator does to a dialog, from the operator thread.
+inline void click(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+inline void pressEscape(HWND dialog) {
+  PostMessageA(GetDlgItem(dialog, IDOK), WM_KEYDOWN, VK_ESCAPE, 0);
+}
+inline void pressCloseBox(HWND dialog) { PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+// Waits (at most 5 s) until the dialog has ended.
+inline bool waitUntilClosed(HWND dialog) {
+  for (int i = 0; i < 500; ++i) {
+    if (!IsWindow(dialog) || !IsWindowVisible(dialog)) return true;
+    Sleep(10);
+  }
+  return false;
+}
+
+}  // namespace production_test
