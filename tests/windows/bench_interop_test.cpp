@@ -1,0 +1,163 @@
+// Our tftp.exe against a server that is not ours: Debian's in.tftpd
+// (tftpd-hpa), started for the group on a free loopback port (see
+// bench_interop.cmake). With -i the file arrives byte for byte. In netascii,
+// the tool's default, the server stores its own line ends: what the tool
+// sends as CR LF (a Windows line end as is, a lone LF turned into CR LF)
+// arrives as LF, a lone CR (sent as CR NUL) arrives as CR, also where the
+// pair is split between two blocks. The server's refusal gives exit 3 with
+// its words.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
+#include <string>
+
+#include "sim_bench.h"
+
+namespace {
+
+// The reference server from the ready file the fixture names, or the
+// reason it is not there.
+struct TftpdInfo {
+  int port = 0;
+  std::string root;
+  std::string unavailable;
+};
+
+TftpdInfo referenceTftpd() {
+  TftpdInfo server;
+  const char* ready = getenv("VYR_REFERENCE_TFTP_READY");
+  if (ready == nullptr) {
+    server.unavailable = "in.tftpd is not installed (Debian package tftpd-hpa); install it and configure again";
+    return server;
+  }
+  std::ifstream in(ready);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, 5, "port=") == 0) server.port = atoi(line.c_str() + 5);
+    if (line.compare(0, 5, "root=") == 0) server.root = line.substr(5);
+    if (line.compare(0, 12, "unavailable=") == 0) server.unavailable = line.substr(12);
+  }
+  if (server.port == 0 && server.unavailable.empty()) server.unavailable = "no port in " + std::string(ready);
+  return server;
+}
+
+std::string hex2(unsigned value) {
+  char text[3];
+  snprintf(text, sizeof text, "%02X", value & 0xff);
+  return text;
+}
+
+// An S-record firmware image: header, `records` data records of 32 bytes
+// at 80030000, end record; each line ends with lineEnd.
+std::string sRecordImage(int records, const std::string& lineEnd) {
+  auto record = [](char type, uint32_t address, int addressBytes, const std::string& data) {
+    unsigned count = static_cast<unsigned>(addressBytes + data.size() + 1);
+    unsigned sum = count;
+    std::string line = std::string("S") + type + hex2(count);
+    for (int i = addressBytes - 1; i >= 0; --i) {
+      sum += (address >> (8 * i)) & 0xff;
+      line += hex2(address >> (8 * i));
+    }
+    for (unsigned char c : data) {
+      sum += c;
+      line += hex2(c);
+    }
+    return line + hex2(~sum);
+  };
+  std::string image = record('0', 0, 2, "rtems-vovede") + lineEnd;
+  for (int i = 0; i < records; ++i) {
+    std::string data;
+    for (int b = 0; b < 32; ++b) data += static_cast<char>(i * 5 + b);
+    image += record('3', 0x80030000u + static_cast<uint32_t>(i) * 32, 4, data) + lineEnd;
+  }
+  return image + record('7', 0x80030000u, 4, "") + lineEnd;
+}
+
+std::string everyByteValue(size_t size) {
+  std::string bytes;
+  for (size_t i = 0; i < size; ++i) bytes += static_cast<char>((i * 37 + i / 256) % 256);
+  return bytes;
+}
+
+// What a netascii transfer stores on a Unix server: each CR LF becomes LF.
+std::string crLfAsLf(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+struct TransferRow {
+  const char* name;
+  const char* option;  // "" netascii (the station's way), "-i" binary
+  std::string content;
+};
+void PrintTo(const TransferRow& row, std::ostream* out) { *out << row.name; }
+
+const TransferRow kTransfers[] = {
+    {"NetasciiWindowsLineEnds", "", sRecordImage(40, "\r\n")},
+    {"NetasciiUnixLineEnds", "", sRecordImage(40, "\n")},
+    {"NetasciiLoneCarriageReturns", "", "first\rsecond\r\r\nthird\n\r"},
+    // Sent as 511 x, CR | LF, 510 y, CR | NUL, z CR LF: both pairs split
+    // between two blocks.
+    {"NetasciiPairsSplitBetweenBlocks", "", std::string(511, 'x') + "\n" + std::string(510, 'y') + "\rz\n"},
+    {"NetasciiManyBlocks", "", sRecordImage(2000, "\r\n")},
+    {"BinaryEveryByteValue", "-i", everyByteValue(3 * 512 + 100)},
+    {"BinaryWholeBlocks", "-i", everyByteValue(1024)},
+};
+
+class TftpdBench : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_ = referenceTftpd();
+    if (!server_.unavailable.empty()) GTEST_SKIP() << "no reference TFTP server: " << server_.unavailable;
+    SetEnvironmentVariableA("VYR_SIM_TFTP_PORT", std::to_string(server_.port).c_str());
+  }
+  // "\"tftp.exe\" [-i] 127.0.0.1 put \"FILE\" [REMOTE]", as the station runs it.
+  ChildRun tftp(const std::string& option, const std::string& localPath, const std::string& remote = "") {
+    std::string line = "\"" + windowsPath(std::string(SIM_TOOLS_DIR) + "/tftp.exe") + "\" " +
+                       (option.empty() ? "" : option + " ") + "127.0.0.1 put \"" + localPath + "\"" +
+                       (remote.empty() ? "" : " " + remote);
+    return runChild(line, 60000);
+  }
+  std::string stored(const std::string& name) { return readWholeFile(windowsPath(server_.root + "/" + name)); }
+
+  TftpdInfo server_;
+  ScratchFolder scratch_;
+};
+
+class BenchInteropTftp : public TftpdBench, public ::testing::WithParamInterface<TransferRow> {};
+
+TEST_P(BenchInteropTftp, ArrivesAsTheModePromises) {
+  const TransferRow& row = GetParam();
+  const std::string name = std::string("rtems-") + row.name + ".hex";
+  ChildRun run = tftp(row.option, scratch_.write(name, row.content));
+  ASSERT_TRUE(run.started && run.ended) << run.output;
+  EXPECT_EQ(run.exitCode, 0u) << run.output;
+  const std::string expected = std::string(row.option) == "-i" ? row.content : crLfAsLf(row.content);
+  const std::string arrived = stored(name);
+  EXPECT_EQ(arrived.size(), expected.size());
+  EXPECT_TRUE(arrived == expected) << name << " arrived other than expected";
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, BenchInteropTftp, ::testing::ValuesIn(kTransfers),
+                         [](const ::testing::TestParamInfo<TransferRow>& info) { return std::string(info.param.name); });
+
+TEST_F(TftpdBench, ServersRefusalGivesExitThreeWithItsWords) {
+  ChildRun run = tftp("-i", scratch_.write("refused.bin", "x"), "no-such-folder/refused.bin");
+  ASSERT_TRUE(run.started && run.ended) << run.output;
+  EXPECT_EQ(run.exitCode, 3u) << run.output;
+  EXPECT_NE(run.output.find("tftp: 127.0.0.1 refused no-such-folder/refused.bin (TFTP error 1): File not found"),
+            std::string::npos)
+      << run.output;
+}
+
+}  // namespace
