@@ -1,4 +1,169 @@
-// The serial settings dialog (placeholder until the dialog is built).
+// The serial settings dialog: shows the record's serial and terminal
+// settings, stores them on OK, and lets the operator pick the terminal font
+// and text colour (those take effect at once, whatever button closes the
+// dialog).
 #include "serial/serial_settings_dialog.h"
 
-INT_PTR CALLBACK serialSettingsDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+#include <commdlg.h>
+
+#include <cstdio>
+
+#include "app/app_state.h"
+#include "serial/line_settings.h"
+#include "serial/serial_settings_fields.h"
+#include "serial/terminal.h"
+
+namespace {
+
+// The dialog is owned by the main window, which holds the record.
+HWND mainWindowOf(HWND dialog) { return GetParent(dialog); }
+
+int selectedEntry(HWND dialog, int listId) {
+  return static_cast<int>(SendDlgItemMessageA(dialog, listId, CB_GETCURSEL, 0, 0));
+}
+
+// Adds an entry at the end (the lists are unsorted); its index.
+LRESULT addEntry(HWND list, const char* text) {
+  return SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+}
+
+void fillFromTable(HWND dialog, int listId, const StringTableList& entries, uint32_t current) {
+  fillComboFromStringTable(GetDlgItem(dialog, listId), entries.firstStringId, entries.values,
+                           entries.count, current);
+}
+
+// The item data of the selected entry, or the previous value when the list
+// shows no selection.
+uint32_t storedValue(HWND dialog, int listId, uint32_t previous) {
+  const int entry = selectedEntry(dialog, listId);
+  if (entry < 0) return previous;
+  return static_cast<uint32_t>(SendDlgItemMessageA(dialog, listId, CB_GETITEMDATA, entry, 0));
+}
+
+void tick(HWND dialog, int boxId, bool ticked) {
+  CheckDlgButton(dialog, boxId, ticked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+bool ticked(HWND dialog, int boxId) { return IsDlgButtonChecked(dialog, boxId) == BST_CHECKED; }
+
+// The Font button: the system font dialog, fixed-pitch screen fonts with
+// effects and colour. A confirmed choice becomes the terminal's font and
+// text colour at once; a cancelled one changes nothing.
+void chooseTerminalFont(HWND dialog) {
+  HWND mainWindow = mainWindowOf(dialog);
+  AppState& state = *appStateOf(mainWindow);
+  LOGFONTA chosenFont = state.terminalLogFont;
+  CHOOSEFONTA choice = {};
+  choice.lStructSize = sizeof choice;
+  choice.hwndOwner = dialog;
+  choice.hDC = nullptr;
+  choice.lpLogFont = &chosenFont;
+  choice.rgbColors = state.foregroundColor;
+  choice.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS | CF_FIXEDPITCHONLY;
+  choice.lpfnHook = nullptr;
+  choice.lpTemplateName = nullptr;
+  choice.hInstance = GetModuleHandleA(nullptr);
+  if (!ChooseFontA(&choice)) return;
+  state.foregroundColor = choice.rgbColors;
+  state.terminalLogFont = chosenFont;
+  setupTerminalFont(mainWindow);
+}
+
+}  // namespace
+
+void fillComboFromStringTable(HWND list, int firstId, const uint32_t* values, int count,
+                              uint32_t currentValue) {
+  HINSTANCE module = GetModuleHandleA(nullptr);
+  for (int i = 0; i < count; ++i) {
+    char text[kListStringLength] = {};
+    LoadStringA(module, firstId + kStringIdStep * i, text, sizeof text);
+    const LRESULT entry = addEntry(list, text);
+    SendMessageA(list, CB_SETITEMDATA, entry, static_cast<LPARAM>(values[i]));
+    if (values[i] == currentValue) SendMessageA(list, CB_SETCURSEL, entry, 0);
+  }
+}
+
+void initSerialSettingsDialog(HWND dialog) {
+  const AppState& state = *appStateOf(mainWindowOf(dialog));
+
+  HWND portList = GetDlgItem(dialog, kPortList);
+  for (int port = 1; port <= kPortEntryCount; ++port) {
+    char name[16];
+    std::snprintf(name, sizeof name, "COM%d", port);
+    addEntry(portList, name);
+  }
+  // A port number outside COM1..COM4 leaves the list without a selection.
+  SendMessageA(portList, CB_SETCURSEL, static_cast<WPARAM>(state.portNumber) - 1, 0);
+  EnableWindow(portList, !state.connected);
+
+  fillFromTable(dialog, kBaudList, kBaudEntries, state.baudRate);
+
+  HWND dataBitsList = GetDlgItem(dialog, kDataBitsList);
+  for (int bits = kFirstDataBits; bits < kFirstDataBits + kDataBitsEntryCount; ++bits) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%d", bits);
+    const LRESULT entry = addEntry(dataBitsList, number);
+    if (bits == state.byteSize) SendMessageA(dataBitsList, CB_SETCURSEL, entry, 0);
+  }
+
+  fillFromTable(dialog, kParityList, kParityEntries, state.parity);
+  fillFromTable(dialog, kStopBitsList, kStopBitsEntries, state.stopBits);
+
+  tick(dialog, kDtrDsrBox, (state.flowControl & kFlowDtrDsr) != 0);
+  tick(dialog, kRtsCtsBox, (state.flowControl & kFlowRtsCts) != 0);
+  tick(dialog, kXonXoffBox, (state.flowControl & kFlowXonXoff) != 0);
+  tick(dialog, kAutoWrapBox, state.autoWrap);
+  tick(dialog, kNewLineBox, state.newLine);
+  tick(dialog, kLocalEchoBox, state.localEcho);
+  tick(dialog, kDisplayErrorsBox, state.displayErrors);
+}
+
+void storeSerialSettingsDialog(HWND dialog) {
+  AppState& state = *appStateOf(mainWindowOf(dialog));
+
+  // A list without a selection (its field held none of its entries, as a
+  // hand-edited settings file may) keeps that field as it was.
+  const int port = selectedEntry(dialog, kPortList);
+  if (port >= 0) state.portNumber = static_cast<uint8_t>(port + 1);
+  state.baudRate = storedValue(dialog, kBaudList, state.baudRate);
+  const int dataBits = selectedEntry(dialog, kDataBitsList);
+  if (dataBits >= 0) state.byteSize = static_cast<uint8_t>(dataBits + kFirstDataBits);
+  state.parity = static_cast<uint8_t>(storedValue(dialog, kParityList, state.parity));
+  state.stopBits = static_cast<uint8_t>(storedValue(dialog, kStopBitsList, state.stopBits));
+
+  state.flowControl = flowControlFromBoxes(ticked(dialog, kDtrDsrBox), ticked(dialog, kRtsCtsBox),
+                                           ticked(dialog, kXonXoffBox));
+  state.autoWrap = ticked(dialog, kAutoWrapBox);
+  state.newLine = ticked(dialog, kNewLineBox);
+  state.localEcho = ticked(dialog, kLocalEchoBox);
+  state.displayErrors = ticked(dialog, kDisplayErrorsBox);
+  EndDialog(dialog, 1);
+}
+
+INT_PTR CALLBACK serialSettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      initSerialSettingsDialog(dialog);
+      return TRUE;
+    case WM_COMMAND:
+      // Notifications of the lists and boxes need no work.
+      switch (LOWORD(wParam)) {
+        case IDOK:
+          storeSerialSettingsDialog(dialog);
+          break;
+        case IDCANCEL:
+          EndDialog(dialog, 0);
+          break;
+        case kFontButton:
+          chooseTerminalFont(dialog);
+          break;
+        default:
+          break;
+      }
+      return TRUE;
+    case WM_DESTROY:
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}

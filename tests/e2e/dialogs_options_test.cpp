@@ -1,0 +1,165 @@
+// The options dialog of the real station, driven from outside by control
+// id: what it shows, the KVAPI ID read with strtol's rules, Cancel leaving
+// everything as it was, and every change reaching the settings file when
+// the station exits.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "station_session.h"
+
+namespace {
+
+const std::string kDialog = "Options";
+
+struct Field {
+  int id;
+  const char* section;
+  const char* key;
+};
+
+// The edits with the settings they hold (2110 executables, 2100 config).
+const Field kEdits[] = {
+    {2110, "Paths", "ExePath"},   {2100, "Paths", "ConfigPath"},   {2120, "Paths", "FpgaPath"},
+    {2130, "Paths", "MacroPath"}, {2140, "Paths", "RtemsPath"},    {2150, "Controller", "IP"},
+    {2160, "Controller", "ID"},
+};
+const Field kBoxes[] = {{2000, "General", "PromptOnExit"}, {2010, "General", "DeveloperMode"}};
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string iniValue(const std::string& text, const std::string& section, const std::string& key) {
+  std::istringstream in(text);
+  std::string line, current;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.front() == '[') current = line.substr(1, line.find(']') - 1);
+    else if (current == section && line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+  }
+  return "<absent>";
+}
+
+std::string control(int id) { return kDialog + " " + std::to_string(id); }
+
+void openOptions(StationSession& station) {
+  station.drive("command 1350");
+  ASSERT_EQ(station.drive("wait-dialog " + kDialog + " 10000"), "ok");
+}
+
+void closeOptions(StationSession& station, int button) {
+  station.drive("click " + control(button));
+  ASSERT_EQ(station.drive("gone " + kDialog + " 10000"), "ok");
+}
+
+// Types a text into an edit (the driver's \s keeps a leading space).
+void type(StationSession& station, int id, const std::string& text) {
+  std::string escaped;
+  for (char c : driverEscape(text)) escaped += c == ' ' ? std::string("\\s") : std::string(1, c);
+  station.drive("set-text " + control(id) + " " + escaped);
+}
+
+TEST(OptionsDialog, KvapiIdIsReadAsADecimalNumber) {
+  StationSession station;
+  ASSERT_TRUE(station.started()) << station.error();
+  const struct {
+    const char* name;
+    const char* typed;
+    const char* stored;
+  } rows[] = {
+      {"empty stores 0", "", "0"},
+      {"digits then letters store the digits", "12abc", "12"},
+      {"space and minus sign are accepted", " -3", "-3"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    openOptions(station);
+    type(station, 2160, row.typed);
+    closeOptions(station, 1);
+    openOptions(station);
+    EXPECT_EQ(station.value("get-text " + control(2160)), row.stored) << "shown again in decimal";
+    closeOptions(station, 2);
+  }
+  station.drive("close");
+  ASSERT_EQ(station.waitForExit(15000), 0);
+  EXPECT_EQ(iniValue(readFile(station.settingsFile()), "Controller", "ID"), "-3");
+}
+
+TEST(OptionsDialog, CancelAfterEditingChangesNothing) {
+  StationOptions options;
+  options.extraSettings = "[General]\r\nDeveloperMode=true\r\n[Controller]\r\nID=5\r\n";
+  StationSession station(options);
+  ASSERT_TRUE(station.started()) << station.error();
+  const std::string before = readFile(station.settingsFile());
+
+  openOptions(station);
+  for (const Field& edit : kEdits)
+    EXPECT_EQ(station.value("get-text " + control(edit.id)), iniValue(before, edit.section, edit.key))
+        << "edit " << edit.id << " shows " << edit.key;
+  EXPECT_EQ(station.value("get-check " + control(2000)), "0") << "PromptOnExit=false";
+  EXPECT_EQ(station.value("get-check " + control(2010)), "1") << "DeveloperMode=true";
+  for (const Field& edit : kEdits) type(station, edit.id, "changed");
+  station.drive("set-check " + control(2000) + " 1");
+  station.drive("set-check " + control(2010) + " 0");
+  closeOptions(station, 2);
+
+  openOptions(station);
+  for (const Field& edit : kEdits)
+    EXPECT_EQ(station.value("get-text " + control(edit.id)), iniValue(before, edit.section, edit.key))
+        << "edit " << edit.id << " after Cancel";
+  EXPECT_EQ(station.value("get-check " + control(2000)), "0");
+  EXPECT_EQ(station.value("get-check " + control(2010)), "1");
+  closeOptions(station, 2);
+
+  station.drive("close");  // no question: PromptOnExit stayed false
+  ASSERT_EQ(station.waitForExit(15000), 0);
+  const std::string after = readFile(station.settingsFile());
+  for (const Field& field : kEdits)
+    EXPECT_EQ(iniValue(after, field.section, field.key), iniValue(before, field.section, field.key))
+        << field.key;
+  EXPECT_EQ(iniValue(after, "General", "PromptOnExit"), "false");
+  EXPECT_EQ(iniValue(after, "General", "DeveloperMode"), "true");
+}
+
+TEST(OptionsDialog, EveryChangeReachesTheSettingsFileAtExit) {
+  StationSession station;
+  ASSERT_TRUE(station.started()) << station.error();
+  const struct {
+    int id;
+    const char* typed;
+  } typed[] = {
+      {2110, "d:\\station\\"},     {2100, "d:\\station\\cfg\\"}, {2120, "d:\\station\\fpga\\"},
+      {2130, "d:\\station\\mac\\"}, {2140, "d:\\station\\rt\\"},  {2150, "127.0.0.9"},
+      {2160, "77"},
+  };
+  openOptions(station);
+  for (const auto& edit : typed) type(station, edit.id, edit.typed);
+  station.drive("set-check " + control(2000) + " 1");
+  station.drive("set-check " + control(2010) + " 1");
+  closeOptions(station, 1);
+  // A serial setting changed in the same run reaches the file as well.
+  station.drive("command 1360");
+  ASSERT_EQ(station.drive("wait-dialog \"VYR-ETH Serial Port Settings\" 10000"), "ok");
+  station.drive("combo-set \"VYR-ETH Serial Port Settings\" 4010 5");  // 4800
+  station.drive("click \"VYR-ETH Serial Port Settings\" 1");
+  ASSERT_EQ(station.drive("gone \"VYR-ETH Serial Port Settings\" 10000"), "ok");
+
+  station.drive("close");  // PromptOnExit is now on: the station asks first
+  ASSERT_EQ(station.drive("wait-dialog \"Exit VYR ETH\" 10000"), "ok");
+  station.drive("click \"Exit VYR ETH\" 1");
+  ASSERT_EQ(station.waitForExit(15000), 0);
+
+  const std::string saved = readFile(station.settingsFile());
+  for (size_t i = 0; i < std::size(typed); ++i)
+    EXPECT_EQ(iniValue(saved, kEdits[i].section, kEdits[i].key), typed[i].typed) << kEdits[i].key;
+  for (const Field& box : kBoxes) EXPECT_EQ(iniValue(saved, box.section, box.key), "true") << box.key;
+  EXPECT_EQ(iniValue(saved, "Serial Port", "BaudRate"), "4800");
+}
+
+}  // namespace

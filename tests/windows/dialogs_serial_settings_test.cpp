@@ -1,0 +1,246 @@
+// The serial settings dialog in the test's own process, on the real dialog
+// manager and common dialogs under Wine: every list entry stores its value,
+// a font picked in the font dialog changes the terminal's cell and stays
+// after Cancel, and even parity with one stop bit reaches the open port.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app_state.h"
+#include "res/resource.h"
+#include "serial/serial_settings_dialog.h"
+#include "serial/serial_settings_fields.h"
+#include "support/far_end.h"
+#include "support/message_box_answerer.h"
+#include "support/station_window.h"
+
+namespace {
+
+const char kCaption[] = "VYR-ETH Serial Port Settings";
+
+template <typename Condition>
+bool waitFor(DWORD ms, Condition condition) {
+  const DWORD start = GetTickCount();
+  while (!condition()) {
+    if (GetTickCount() - start > ms) return false;
+    Sleep(10);
+  }
+  return true;
+}
+
+const char kAppTitle[] = "VYR-ETH Production Tests";
+
+// What an operated Serial Port Settings command showed.
+struct SettingsCommand {
+  bool dialogAppeared = false;
+  std::string messageAfter;  // text of a box shown after the dialog ("Settings failed!")
+};
+
+// Runs the Serial Port Settings command on this thread (it returns when the
+// dialog has closed and the line settings are applied) while `steps` operate
+// the dialog from a second thread, as an operator would. Dialogs the steps
+// leave open are cancelled after a time, and a message box after the dialog
+// is answered, so the test never hangs.
+SettingsCommand operateSettingsDialog(HWND mainWindow, const std::function<void(HWND)>& steps) {
+  SettingsCommand seen;
+  std::atomic<bool> commandDone{false}, operatorDone{false};
+  std::thread operatorThread([&] {
+    struct Finish {
+      std::atomic<bool>& done;
+      ~Finish() { done = true; }
+    } finish{operatorDone};
+    HWND dialog = nullptr;
+    if (!waitFor(10000, [&] { return commandDone || (dialog = findOwnDialog(kCaption)) != nullptr; }) ||
+        dialog == nullptr)
+      return;
+    seen.dialogAppeared = true;
+    steps(dialog);
+    const DWORD stepsDone = GetTickCount();
+    while (!commandDone) {
+      if (GetTickCount() - stepsDone > 10000)
+        for (const char* left : {"Font", kCaption})
+          if (HWND leftOpen = findOwnDialog(left)) PostMessageA(leftOpen, WM_COMMAND, IDCANCEL, 0);
+      if (HWND box = findOwnDialog(kAppTitle)) {
+        char text[256] = {};
+        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+        seen.messageAfter = text;
+        PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+        waitFor(5000, [&] { return findOwnDialog(kAppTitle) == nullptr; });
+      }
+      Sleep(10);
+    }
+  });
+  SendMessageA(mainWindow, WM_COMMAND, IDM_SERIAL_SETTINGS, 0);
+  commandDone = true;
+  // Finding a dialog asks this thread's windows for their captions: keep
+  // answering until the operator thread has finished.
+  waitFor(30000, [&] {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    return operatorDone.load();
+  });
+  operatorThread.join();
+  return seen;
+}
+
+// Selects an entry of a list as a click would, from another thread.
+void selectEntry(HWND dialog, int listId, int entry) {
+  SendDlgItemMessageA(dialog, listId, CB_SETCURSEL, entry, 0);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(listId, CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, listId)));
+}
+
+void press(HWND dialog, int buttonId) {
+  PostMessageA(GetDlgItem(dialog, buttonId), BM_CLICK, 0, 0);
+}
+
+class SerialSettingsDialog : public ::testing::Test {
+ protected:
+  void open(const std::string& settings = "") {
+    window_ = createQuietMainWindow(settings);
+    ASSERT_NE(window_, nullptr);
+    state_ = appStateOf(window_);
+  }
+  void TearDown() override {
+    if (window_ != nullptr) DestroyWindow(window_);
+  }
+
+  HWND window_ = nullptr;
+  AppState* state_ = nullptr;
+};
+
+TEST_F(SerialSettingsDialog, EveryListEntryStoresItsValueAndIsShownAgain) {
+  open();
+  const struct {
+    const char* name;
+    int listId;
+    std::vector<uint32_t> stored;
+    std::function<uint32_t(const AppState&)> field;
+  } lists[] = {
+      {"port", kPortList, {1, 2, 3, 4}, [](const AppState& s) { return s.portNumber; }},
+      {"baud rate",
+       kBaudList,
+       {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 128000, 256000},
+       [](const AppState& s) { return s.baudRate; }},
+      {"data bits", kDataBitsList, {5, 6, 7, 8}, [](const AppState& s) { return s.byteSize; }},
+      {"parity (None, Even, Odd, Mark, Space)",
+       kParityList,
+       {0, 2, 1, 3, 4},
+       [](const AppState& s) { return s.parity; }},
+      {"stop bits (1, 1.5, 2)", kStopBitsList, {0, 1, 2}, [](const AppState& s) { return s.stopBits; }},
+  };
+  for (const auto& list : lists) {
+    for (size_t entry = 0; entry < list.stored.size(); ++entry) {
+      SCOPED_TRACE(std::string(list.name) + ", entry " + std::to_string(entry));
+      // Made from the template without a modal loop, so this thread drives it.
+      HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), "SerialSettingsDlgBox", window_,
+                                       serialSettingsDialogProc, 0);
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(SendDlgItemMessageA(dialog, list.listId, CB_GETCOUNT, 0, 0),
+                static_cast<LRESULT>(list.stored.size()));
+      SendDlgItemMessageA(dialog, list.listId, CB_SETCURSEL, entry, 0);
+      SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+      DestroyWindow(dialog);
+      EXPECT_EQ(list.field(*state_), list.stored[entry]);
+
+      dialog = CreateDialogParamA(GetModuleHandleA(nullptr), "SerialSettingsDlgBox", window_,
+                                  serialSettingsDialogProc, 0);
+      EXPECT_EQ(SendDlgItemMessageA(dialog, list.listId, CB_GETCURSEL, 0, 0),
+                static_cast<LRESULT>(entry))
+          << "the stored value is shown again";
+      DestroyWindow(dialog);
+    }
+  }
+}
+
+// The font dialog's controls: face list, size box, colour list.
+constexpr int kFaceList = 0x470;
+constexpr int kSizeBox = 0x472;
+constexpr int kColourList = 0x473;
+
+TEST_F(SerialSettingsDialog, ChosenFontChangesTheCellAndStaysAfterCancel) {
+  open("[Serial Port]\r\nBaudRate=9600\r\n");
+  const int32_t cellHeightBefore = state_->charHeight;
+  const HFONT fontBefore = state_->terminalFont;
+  std::string face;
+  COLORREF colour = 0;
+  bool fontDialogSeen = false, fontDialogGone = false;
+  int faces = 0;
+
+  const SettingsCommand command = operateSettingsDialog(window_, [&](HWND dialog) {
+    selectEntry(dialog, kBaudList, 0);  // 110 baud: undone by Cancel
+    press(dialog, kFontButton);
+    HWND fontDialog = nullptr;
+    fontDialogSeen = waitFor(10000, [&] { return (fontDialog = findOwnDialog("Font")) != nullptr; });
+    if (!fontDialogSeen) return press(dialog, IDCANCEL);
+    faces = static_cast<int>(SendDlgItemMessageA(fontDialog, kFaceList, CB_GETCOUNT, 0, 0));
+    if (faces > 0) {
+      selectEntry(fontDialog, kFaceList, 0);
+      char name[LF_FACESIZE] = {};
+      SendDlgItemMessageA(fontDialog, kFaceList, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(name));
+      face = name;
+      SetDlgItemTextA(fontDialog, kSizeBox, "36");
+      SendMessageA(fontDialog, WM_COMMAND, MAKEWPARAM(kSizeBox, CBN_EDITCHANGE),
+                   reinterpret_cast<LPARAM>(GetDlgItem(fontDialog, kSizeBox)));
+      const LRESULT colours = SendDlgItemMessageA(fontDialog, kColourList, CB_GETCOUNT, 0, 0);
+      selectEntry(fontDialog, kColourList, static_cast<int>(colours) - 1);
+      colour = static_cast<COLORREF>(
+          SendDlgItemMessageA(fontDialog, kColourList, CB_GETITEMDATA, colours - 1, 0));
+    }
+    press(fontDialog, faces > 0 ? IDOK : IDCANCEL);
+    fontDialogGone = waitFor(10000, [] { return findOwnDialog("Font") == nullptr; });
+    press(dialog, IDCANCEL);
+  });
+  ASSERT_TRUE(command.dialogAppeared);
+  ASSERT_TRUE(fontDialogSeen) << "the Font button opens the font dialog";
+  ASSERT_TRUE(fontDialogGone);
+  if (faces == 0) GTEST_SKIP() << "Wine lists no fixed-pitch screen font on this machine";
+
+  EXPECT_EQ(face, state_->terminalLogFont.lfFaceName);
+  EXPECT_EQ(state_->foregroundColor, colour) << "the chosen colour is the text colour";
+  EXPECT_NE(colour, 0u) << "a colour other than the initial black was chosen";
+  EXPECT_NE(state_->terminalFont, fontBefore) << "the terminal font was made anew";
+  EXPECT_GE(state_->charHeight, 36) << "a 36-point font has a taller cell";
+  EXPECT_GT(state_->charHeight, cellHeightBefore);
+  EXPECT_EQ(state_->baudRate, 9600u) << "Cancel keeps every other field";
+}
+
+TEST_F(SerialSettingsDialog, EvenParityWithOneStopBitReachesTheOpenPort) {
+  if (farEndPort() == 0) GTEST_SKIP() << "no far end on this bench (host tree not built)";
+  FarEnd controller(farEndPort());
+  ASSERT_TRUE(controller.connected());
+  open("[Serial Port]\r\nPort=2\r\nBaudRate=9600\r\nParity=0\r\nStopBits=2\r\n");
+  SendMessageA(window_, WM_COMMAND, IDM_CONNECT, 0);
+  ASSERT_TRUE(state_->connected);
+
+  bool portListEnabled = true;
+  const SettingsCommand command = operateSettingsDialog(window_, [&](HWND dialog) {
+    portListEnabled = IsWindowEnabled(GetDlgItem(dialog, kPortList)) != FALSE;
+    selectEntry(dialog, kParityList, 1);    // Even
+    selectEntry(dialog, kStopBitsList, 0);  // 1
+    press(dialog, IDOK);
+  });
+  ASSERT_TRUE(command.dialogAppeared);
+  EXPECT_EQ(command.messageAfter, "") << "the settings were applied to the port";
+  EXPECT_FALSE(portListEnabled) << "the port cannot change while connected";
+  EXPECT_EQ(state_->portNumber, 2) << "OK keeps the port";
+  EXPECT_EQ(state_->parity, 2) << "even parity";
+  EXPECT_EQ(state_->stopBits, 0) << "one stop bit";
+
+  DCB line = {};
+  line.DCBlength = sizeof line;
+  ASSERT_TRUE(GetCommState(state_->comHandle, &line));
+  EXPECT_EQ(line.StopBits, ONESTOPBIT);
+  EXPECT_EQ(line.BaudRate, 9600u);
+  // The parity cannot be read back here: a Linux pseudo-terminal always
+  // holds 8 data bits without parity, so the port reports no parity whatever
+  // SetCommState was given. It is checked in the record above.
+}
+
+}  // namespace
