@@ -45,21 +45,33 @@ wine_prefix_ensure() {
       sleep 0.5
       touch "$prefix/.vyr-ready"
     fi
-    wine_server_start "$prefix"
+    if ! wine_server_running; then
+      wine_server_start "$prefix"
+      # The first program of a new server session starts Wine's services
+      # (services, winedevice, explorer), which inherit its standard streams
+      # and outlive it. Start them here, detached, so that they never hold a
+      # test runner's output pipe open.
+      wine cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&-
+    fi
   ) 9>"$top/.wine-prefix.lock"
 }
 
 # wine_desktop_keep PREFIX KEEPER.exe: starts the desktop keeper of a test
-# prefix once, so that Wine's desktop process outlives each test process.
+# prefix once, so that Wine's desktop process outlives each test process, and
+# waits until its window exists: the desktop process is then the keeper's
+# child, detached from any test runner's output.
 wine_desktop_keep() {
-  local prefix=$1 keeper=$2 top pidfile
-  top=$(dirname "$prefix"); pidfile=$top/desktop-keeper.pid
+  local prefix=$1 keeper=$2 top pidfile ready
+  top=$(dirname "$prefix"); pidfile=$top/desktop-keeper.pid; ready=$top/desktop-keeper.ready
   [ -f "$keeper" ] || return 0
   (
     flock 9
     if [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null; then exit 0; fi
-    WINEPREFIX=$prefix setsid wine "$keeper" </dev/null >/dev/null 2>&1 9>&- &
+    rm -f "$ready"
+    WINEPREFIX=$prefix setsid wine "$keeper" "Z:${ready//\//\\}" </dev/null >/dev/null 2>&1 9>&- &
     echo $! >"$pidfile"
+    local i
+    for i in $(seq 1 100); do [ -e "$ready" ] && break; sleep 0.1; done
   ) 9>"$top/.desktop-keeper.lock"
 }
 

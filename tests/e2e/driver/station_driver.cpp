@@ -23,9 +23,12 @@
 //   combo-set CAPTION ID INDEX      selects an entry (and notifies the dialog)
 //   rect CAPTION ID                 control rectangle in dialog client pixels
 //   modules CAPTION                 the modules loaded in the process of that dialog, "|"-separated
+//   open-file CAPTION PATH          types PATH into a file-open dialog's name box and presses Open
+//   dialog-folder CAPTION           the folder a file-open dialog shows
 //   quit
 // CAPTION "main" names the main window itself.
 #include <windows.h>
+#include <commdlg.h>
 #include <tlhelp32.h>
 
 #include <cstdio>
@@ -125,6 +128,24 @@ bool waitFor(int ms, Condition condition) {
   return condition();
 }
 
+// The file name box of a file-open dialog: an Edit inside ComboBoxEx32 >
+// ComboBox (or a plain Edit in older layouts).
+BOOL CALLBACK findEdit(HWND window, LPARAM parameter) {
+  char className[32] = {};
+  GetClassNameA(window, className, sizeof className);
+  if (strcmp(className, "Edit") == 0 && IsWindowVisible(window)) {
+    *reinterpret_cast<HWND*>(parameter) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND findNameBox(HWND dialog) {
+  HWND edit = nullptr;
+  EnumChildWindows(dialog, findEdit, reinterpret_cast<LPARAM>(&edit));
+  return edit;
+}
+
 std::string ok(const std::string& value = "") { return value.empty() ? "ok" : "ok " + value; }
 const char kNoControl[] = "err no such dialog or control";
 
@@ -213,6 +234,25 @@ std::string handle(std::istringstream& in) {
     return ok(names);
   }
 
+  if (verb == "open-file") {
+    readCaption();
+    readRest();
+    HWND box = dialog(caption);
+    HWND name = box ? findNameBox(box) : nullptr;
+    if (!name) return kNoControl;
+    SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(rest.c_str()));
+    PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    return ok();
+  }
+  if (verb == "dialog-folder") {
+    readCaption();
+    HWND box = dialog(caption);
+    if (!box) return kNoControl;
+    char folder[MAX_PATH] = {};
+    SendMessageA(box, CDM_GETFOLDERPATH, sizeof folder, reinterpret_cast<LPARAM>(folder));
+    return ok(escape(folder));
+  }
+
   readCaption();
   in >> id;
   HWND target = control(caption, id);
@@ -244,9 +284,13 @@ std::string handle(std::istringstream& in) {
   if (verb == "combo-items") {
     const int count = static_cast<int>(SendMessageA(target, CB_GETCOUNT, 0, 0));
     std::string items;
+    // Read as wide text: across processes Wine hands ANSI list texts over
+    // cut to their first character.
     for (int i = 0; i < count; ++i) {
+      wchar_t wide[256] = {};
+      SendMessageW(target, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(wide));
       char text[256] = {};
-      SendMessageA(target, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+      WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
       items += std::string(i ? "|" : "") + text;
     }
     return ok(escape(items));
