@@ -3,19 +3,9 @@
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${VYR_BUILD_DIR:-$root/build}
 
-# Runs scripts/setup when a tool or package the bench needs is missing.
+# Installs what is missing (scripts/setup is quick when nothing is).
 ensure_setup() {
-  local missing=0
-  for tool in cmake g++ i686-w64-mingw32-g++-posix i686-w64-mingw32-windres wine Xvfb xwd convert; do
-    command -v "$tool" >/dev/null 2>&1 || missing=1
-  done
-  [ -f /usr/src/googletest/CMakeLists.txt ] || missing=1
-  [ -d /usr/include/gtest ] || missing=1
-  dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q "install ok installed" || missing=1
-  if [ $missing -eq 1 ]; then
-    echo "== installing what is missing (scripts/setup)"
-    "$root/scripts/setup"
-  fi
+  "$root/scripts/setup"
 }
 
 # Configures and builds both trees: the native one first, since the Windows
