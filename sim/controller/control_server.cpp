@@ -100,11 +100,11 @@ Lines help() {
         "# line                       line settings the station set on the port",
         "# files                      SIZE PATH of files in update/ and home/user/",
         "# events|cmds|calls [clear]  event log, zelcmdex commands, motion requests",
-        "# fault SPEC | fault clear | faults   switch a fault on, clear all, list them",
+        "# fault WHAT | fault clear | faults   switch a fault on, clear all, list them",
         "# speed [UNITS-PER-SECOND]   read or set the axis speed (default 24690)",
         "# reset                      back to the power-on state (files kept)",
         "# quit                       close this connection",
-        "# fault specs:"};
+        "# faults:"};
     for (const std::string& f : faultForms()) h.push_back("#   " + f);
     return withOk(h);
 }

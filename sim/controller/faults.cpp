@@ -1,4 +1,4 @@
-// Fault specs: parsing, applying, listing.
+// Fault descriptions: parsing, applying, listing.
 #include "faults.h"
 
 #include <cmath>
@@ -94,8 +94,8 @@ bool axisFault(Controller& ctl, const std::vector<std::string>& w, int a, std::s
 
 }  // namespace
 
-bool applyFault(Controller& ctl, const std::string& spec, std::string* error) {
-    std::vector<std::string> w = words(spec);
+bool applyFault(Controller& ctl, const std::string& fault, std::string* error) {
+    std::vector<std::string> w = words(fault);
     Faults& f = ctl.faults;
     if (w.size() >= 3 && w[0] == "axis") {
         int first = 0, last = 0;
@@ -113,7 +113,7 @@ bool applyFault(Controller& ctl, const std::string& spec, std::string* error) {
         }
         for (int a = first; a <= last; ++a)
             if (!axisFault(ctl, w, a, error)) return false;
-        addEvent(ctl, "fault " + spec);
+        addEvent(ctl, "fault " + fault);
         return true;
     }
     bool ok = true;
@@ -138,10 +138,10 @@ bool applyFault(Controller& ctl, const std::string& spec, std::string* error) {
         ok = false;
     }
     if (!ok) {
-        *error = "unknown fault '" + spec + "'; type 'help' for the fault names, e.g. 'open refuse -2', 'tftp drop'";
+        *error = "unknown fault '" + fault + "'; type 'help' for the fault names, e.g. 'open refuse -2', 'tftp drop'";
         return false;
     }
-    addEvent(ctl, "fault " + spec);
+    addEvent(ctl, "fault " + fault);
     return true;
 }
 

@@ -9,11 +9,11 @@
 
 namespace vctl {
 
-// Applies one fault spec; false with *error (one line, with an example)
+// Applies one fault description; false with *error (one line, with an example)
 // when it is not understood. Caller holds ctl.mu.
-bool applyFault(Controller& ctl, const std::string& spec, std::string* error);
+bool applyFault(Controller& ctl, const std::string& fault, std::string* error);
 
-// The faults now set, one spec per line, in the form applyFault accepts.
+// The faults now set, one per line, in the form applyFault accepts.
 std::vector<std::string> describeFaults(const Faults& faults);
 
 // One line per accepted form, for help texts.

@@ -22,7 +22,7 @@ constexpr int kStatusLimitMinusBit = 27;
 
 // Opto input index (limit +, limit -, drive fault, coarse home) -> status bit.
 extern const std::array<int, kOptoInputs> kOptoBits;
-// Their names as fault specs use them: limit+, limit-, fault, home.
+// Their names as fault descriptions use them: limit+, limit-, fault, home.
 extern const std::array<const char*, kOptoInputs> kOptoNames;
 
 double axisPosition(const Axis& axis, int64_t nowMs);

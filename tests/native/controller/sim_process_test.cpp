@@ -195,7 +195,7 @@ TEST(SimControl, FaultsByNameListAndClear) {
     vctl::SimProcess sim;
     ASSERT_TRUE(sim.running()) << sim.error();
     struct Row {
-        const char* spec;
+        const char* fault;
         const char* listedAs;  // nullptr: refused
     };
     const Row rows[] = {
@@ -217,16 +217,16 @@ TEST(SimControl, FaultsByNameListAndClear) {
         {"warp drive", nullptr},
     };
     for (const Row& r : rows) {
-        vctl::ControlReply reply = sim.control(std::string("fault ") + r.spec);
-        EXPECT_EQ(reply.ok, r.listedAs != nullptr) << r.spec << ": " << reply.status;
+        vctl::ControlReply reply = sim.control(std::string("fault ") + r.fault);
+        EXPECT_EQ(reply.ok, r.listedAs != nullptr) << r.fault << ": " << reply.status;
         if (!reply.ok) {
-            EXPECT_FALSE(reply.status.empty()) << r.spec;
+            EXPECT_FALSE(reply.status.empty()) << r.fault;
         }
     }
     vctl::ControlReply listed = sim.control("faults");
     for (const Row& r : rows)
         if (r.listedAs) {
-            EXPECT_NE(std::find(listed.lines.begin(), listed.lines.end(), r.listedAs), listed.lines.end()) << r.spec;
+            EXPECT_NE(std::find(listed.lines.begin(), listed.lines.end(), r.listedAs), listed.lines.end()) << r.fault;
         }
     EXPECT_TRUE(sim.control("fault clear").ok);
     EXPECT_TRUE(sim.control("faults").lines.empty());
