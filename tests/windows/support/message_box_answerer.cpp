@@ -13,11 +13,14 @@ BOOL CALLBACK matchOwnDialog(HWND window, LPARAM parameter) {
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
   if (process != GetCurrentProcessId()) return TRUE;
+  // The class and visibility first: reading a window's text sends it a
+  // message, which would wait for a thread of this process that may itself
+  // be waiting for this one.
   char className[32] = {}, caption[256] = {};
   GetClassNameA(window, className, sizeof className);
+  if (strcmp(className, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
   GetWindowTextA(window, caption, sizeof caption);
-  if (strcmp(className, "#32770") == 0 && strcmp(caption, search->caption) == 0 &&
-      IsWindowVisible(window)) {
+  if (strcmp(caption, search->caption) == 0) {
     search->found = window;
     return FALSE;
   }
