@@ -28,24 +28,6 @@ const Field kEdits[] = {
 };
 const Field kBoxes[] = {{2000, "General", "PromptOnExit"}, {2010, "General", "DeveloperMode"}};
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string iniValue(const std::string& text, const std::string& section, const std::string& key) {
-  std::istringstream in(text);
-  std::string line, current;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && line.front() == '[') current = line.substr(1, line.find(']') - 1);
-    else if (current == section && line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
-  }
-  return "<absent>";
-}
-
 std::string control(int id) { return kDialog + " " + std::to_string(id); }
 
 void openOptions(StationSession& station) {
@@ -88,7 +70,7 @@ TEST(OptionsDialog, KvapiIdIsReadAsADecimalNumber) {
   }
   station.drive("close");
   ASSERT_EQ(station.waitForExit(15000), 0);
-  EXPECT_EQ(iniValue(readFile(station.settingsFile()), "Controller", "ID"), "-3");
+  EXPECT_EQ(settingsValue(readTextFile(station.settingsFile()), "Controller", "ID"), "-3");
 }
 
 TEST(OptionsDialog, CancelAfterEditingChangesNothing) {
@@ -96,11 +78,11 @@ TEST(OptionsDialog, CancelAfterEditingChangesNothing) {
   options.extraSettings = "[General]\r\nDeveloperMode=true\r\n[Controller]\r\nID=5\r\n";
   StationSession station(options);
   ASSERT_TRUE(station.started()) << station.error();
-  const std::string before = readFile(station.settingsFile());
+  const std::string before = readTextFile(station.settingsFile());
 
   openOptions(station);
   for (const Field& edit : kEdits)
-    EXPECT_EQ(station.value("get-text " + control(edit.id)), iniValue(before, edit.section, edit.key))
+    EXPECT_EQ(station.value("get-text " + control(edit.id)), settingsValue(before, edit.section, edit.key))
         << "edit " << edit.id << " shows " << edit.key;
   EXPECT_EQ(station.value("get-check " + control(2000)), "0") << "PromptOnExit=false";
   EXPECT_EQ(station.value("get-check " + control(2010)), "1") << "DeveloperMode=true";
@@ -111,7 +93,7 @@ TEST(OptionsDialog, CancelAfterEditingChangesNothing) {
 
   openOptions(station);
   for (const Field& edit : kEdits)
-    EXPECT_EQ(station.value("get-text " + control(edit.id)), iniValue(before, edit.section, edit.key))
+    EXPECT_EQ(station.value("get-text " + control(edit.id)), settingsValue(before, edit.section, edit.key))
         << "edit " << edit.id << " after Cancel";
   EXPECT_EQ(station.value("get-check " + control(2000)), "0");
   EXPECT_EQ(station.value("get-check " + control(2010)), "1");
@@ -119,12 +101,12 @@ TEST(OptionsDialog, CancelAfterEditingChangesNothing) {
 
   station.drive("close");  // no question: PromptOnExit stayed false
   ASSERT_EQ(station.waitForExit(15000), 0);
-  const std::string after = readFile(station.settingsFile());
+  const std::string after = readTextFile(station.settingsFile());
   for (const Field& field : kEdits)
-    EXPECT_EQ(iniValue(after, field.section, field.key), iniValue(before, field.section, field.key))
+    EXPECT_EQ(settingsValue(after, field.section, field.key), settingsValue(before, field.section, field.key))
         << field.key;
-  EXPECT_EQ(iniValue(after, "General", "PromptOnExit"), "false");
-  EXPECT_EQ(iniValue(after, "General", "DeveloperMode"), "true");
+  EXPECT_EQ(settingsValue(after, "General", "PromptOnExit"), "false");
+  EXPECT_EQ(settingsValue(after, "General", "DeveloperMode"), "true");
 }
 
 TEST(OptionsDialog, EveryChangeReachesTheSettingsFileAtExit) {
@@ -155,11 +137,11 @@ TEST(OptionsDialog, EveryChangeReachesTheSettingsFileAtExit) {
   station.drive("click \"Exit VYR ETH\" 1");
   ASSERT_EQ(station.waitForExit(15000), 0);
 
-  const std::string saved = readFile(station.settingsFile());
+  const std::string saved = readTextFile(station.settingsFile());
   for (size_t i = 0; i < std::size(typed); ++i)
-    EXPECT_EQ(iniValue(saved, kEdits[i].section, kEdits[i].key), typed[i].typed) << kEdits[i].key;
-  for (const Field& box : kBoxes) EXPECT_EQ(iniValue(saved, box.section, box.key), "true") << box.key;
-  EXPECT_EQ(iniValue(saved, "Serial Port", "BaudRate"), "4800");
+    EXPECT_EQ(settingsValue(saved, kEdits[i].section, kEdits[i].key), typed[i].typed) << kEdits[i].key;
+  for (const Field& box : kBoxes) EXPECT_EQ(settingsValue(saved, box.section, box.key), "true") << box.key;
+  EXPECT_EQ(settingsValue(saved, "Serial Port", "BaudRate"), "4800");
 }
 
 }  // namespace

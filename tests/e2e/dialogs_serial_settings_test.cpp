@@ -34,25 +34,6 @@ const int kBoxes[] = {4050, 4060, 4070, 4080, 4090, 4100, 4120};  // DTR/DSR, RT
                                                                     // Autowrap, New Line, Local Echo,
                                                                     // Display Errors
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The value of a key in one section of INI text ("<absent>" when missing).
-std::string iniValue(const std::string& text, const std::string& section, const std::string& key) {
-  std::istringstream in(text);
-  std::string line, current;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && line.front() == '[') current = line.substr(1, line.find(']') - 1);
-    else if (current == section && line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
-  }
-  return "<absent>";
-}
-
 std::string control(int id) { return kDialog + " " + std::to_string(id); }
 
 void openSettings(StationSession& station) {
@@ -69,7 +50,7 @@ void closeSettings(StationSession& station, int button) {
 std::string exitAndReadSettings(StationSession& station) {
   station.drive("close");
   EXPECT_EQ(station.waitForExit(15000), 0);
-  return readFile(station.settingsFile());
+  return readTextFile(station.settingsFile());
 }
 
 // The console line as the station set it, e.g. "baud=9600 data=8 parity=none stop=2".
@@ -181,7 +162,7 @@ TEST(SerialSettingsDialog, EveryControlShowsAndStoresItsField) {
 
     const std::string saved = exitAndReadSettings(station);
     for (int i = 0; i < 10; ++i)
-      EXPECT_EQ(iniValue(saved, "Serial Port", kSerialKeys[i]), row.stored[i]) << kSerialKeys[i];
+      EXPECT_EQ(settingsValue(saved, "Serial Port", kSerialKeys[i]), row.stored[i]) << kSerialKeys[i];
   }
 }
 
@@ -199,12 +180,12 @@ TEST(SerialSettingsDialog, OkOnAListWithoutSelectionKeepsItsField) {
   closeSettings(station, 1);
 
   const std::string saved = exitAndReadSettings(station);
-  EXPECT_EQ(iniValue(saved, "Serial Port", "Port"), "9");
-  EXPECT_EQ(iniValue(saved, "Serial Port", "BaudRate"), "57600");
-  EXPECT_EQ(iniValue(saved, "Serial Port", "ByteSize"), "4");
-  EXPECT_EQ(iniValue(saved, "Serial Port", "Parity"), "7");
-  EXPECT_EQ(iniValue(saved, "Serial Port", "StopBits"), "3");
-  EXPECT_EQ(iniValue(saved, "Serial Port", "AutoWrap"), "false");
+  EXPECT_EQ(settingsValue(saved, "Serial Port", "Port"), "9");
+  EXPECT_EQ(settingsValue(saved, "Serial Port", "BaudRate"), "57600");
+  EXPECT_EQ(settingsValue(saved, "Serial Port", "ByteSize"), "4");
+  EXPECT_EQ(settingsValue(saved, "Serial Port", "Parity"), "7");
+  EXPECT_EQ(settingsValue(saved, "Serial Port", "StopBits"), "3");
+  EXPECT_EQ(settingsValue(saved, "Serial Port", "AutoWrap"), "false");
 }
 
 TEST(SerialSettingsDialog, WhileConnectedEvenParityAndOneStopBitReachTheLine) {
@@ -230,10 +211,10 @@ TEST(SerialSettingsDialog, WhileConnectedEvenParityAndOneStopBitReachTheLine) {
   EXPECT_EQ(station.value("title"), "VYR-ETH - Connected");
 
   const std::string saved = exitAndReadSettings(station);
-  EXPECT_EQ(iniValue(saved, "Serial Port", "Port"), "1") << "OK keeps the port";
-  EXPECT_EQ(iniValue(saved, "Serial Port", "BaudRate"), "19200");
-  EXPECT_EQ(iniValue(saved, "Serial Port", "Parity"), "2");
-  EXPECT_EQ(iniValue(saved, "Serial Port", "StopBits"), "0");
+  EXPECT_EQ(settingsValue(saved, "Serial Port", "Port"), "1") << "OK keeps the port";
+  EXPECT_EQ(settingsValue(saved, "Serial Port", "BaudRate"), "19200");
+  EXPECT_EQ(settingsValue(saved, "Serial Port", "Parity"), "2");
+  EXPECT_EQ(settingsValue(saved, "Serial Port", "StopBits"), "0");
 }
 
 // Sets the console's line behind the station's back, as a port that lost its
@@ -270,8 +251,8 @@ TEST(SerialSettingsDialog, CancelWhileConnectedReappliesTheUnchangedSettings) {
       << "the stored settings, not the cancelled ones, are applied again";
   EXPECT_EQ(station.value("count " + kAppTitle), "0");
   const std::string saved = exitAndReadSettings(station);
-  EXPECT_EQ(iniValue(saved, "Serial Port", "BaudRate"), "9600");
-  EXPECT_EQ(iniValue(saved, "Serial Port", "StopBits"), "0");
+  EXPECT_EQ(settingsValue(saved, "Serial Port", "BaudRate"), "9600");
+  EXPECT_EQ(settingsValue(saved, "Serial Port", "StopBits"), "0");
 }
 
 }  // namespace

@@ -16,13 +16,6 @@ namespace {
 
 const char kAppTitle[] = "VYR-ETH Production Tests";
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // A station folder holding vyr-eth.exe and the given libraries.
 std::string stationFolderWith(const std::string& name, const std::vector<std::string>& libraries) {
   const std::string folder = winBuildDir() + "/e2e-stations/" + name;
@@ -125,7 +118,7 @@ TEST(StationWindow, AsksBeforeClosingAndSavesTheSettings) {
   ASSERT_EQ(station.drive("wait-dialog \"" + question + "\" 10000"), "ok");
   station.drive("click \"" + question + "\" 1");  // OK
   EXPECT_EQ(station.waitForExit(15000), 0);
-  const std::string saved = readFile(station.settingsFile());
+  const std::string saved = readTextFile(station.settingsFile());
   EXPECT_NE(saved.find("PromptOnExit=true"), std::string::npos) << saved;
   EXPECT_NE(saved.find("IP=127.0.0.1"), std::string::npos) << saved;
   EXPECT_NE(saved.find("[Serial Port]"), std::string::npos) << saved;

@@ -180,6 +180,27 @@ std::string driverUnescape(const std::string& text) {
   return out;
 }
 
+std::string readTextFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string settingsValue(const std::string& iniText, const std::string& section,
+                          const std::string& key) {
+  std::istringstream in(iniText);
+  std::string line, current;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.front() == '[')
+      current = line.substr(1, line.find(']') - 1);
+    else if (current == section && line.rfind(key + "=", 0) == 0)
+      return line.substr(key.size() + 1);
+  }
+  return "<absent>";
+}
+
 std::string received(StationSession& station) {
   return vctl::consoleBytes(vctl::parseConsoleLog(station.controller().control("rx").lines));
 }

@@ -79,6 +79,12 @@ std::string sourceDir();
 std::string driverEscape(const std::string& text);
 std::string driverUnescape(const std::string& text);
 
+// A whole file, and one value of INI text ("<absent>" when the key is not
+// in that section): for reading the settings file the station saved.
+std::string readTextFile(const std::string& path);
+std::string settingsValue(const std::string& iniText, const std::string& section,
+                          const std::string& key);
+
 // Console bytes the controller received since its log was last cleared, and
 // the chunks with their times.
 std::string received(StationSession& station);
