@@ -98,23 +98,24 @@ LRESULT onCommand(HWND window, WORD id) {
     case IDM_EXIT:
       PostMessageA(window, WM_CLOSE, 0, 0);
       break;
+    // The boot-monitor operations show the wait cursor themselves.
     case IDM_LOAD_FIRMWARE:
-      withWaitCursor([window] { loadFirmwareToRam(window); });
+      loadFirmwareToRam(window);
       break;
     case IDM_RUN_FIRMWARE:
-      withWaitCursor([window] { runFirmwareFromRam(window); });
+      runFirmwareFromRam(window);
       break;
     case IDM_COPY_FIRMWARE:
-      withWaitCursor([window] { copyFirmwareToFlash(window); });
+      copyFirmwareToFlash(window);
       break;
     case IDM_LOAD_FPGA_IMAGE:
-      withWaitCursor([window] { loadFpgaImageToRam(window); });
+      loadFpgaImageToRam(window);
       break;
     case IDM_COPY_FPGA_IMAGE:
-      withWaitCursor([window] { copyFpgaImageToFlash(window); });
+      copyFpgaImageToFlash(window);
       break;
     case IDM_RESET_FLASH_CONFIG:
-      withWaitCursor([window] { resetFlashConfig(window); });
+      resetFlashConfig(window);
       break;
     case IDM_POT_ADJUSTMENT:
       openDialog(window, "PotDialog", potDialogProc, reinterpret_cast<LPARAM>(&selectedPotChannel));
