@@ -25,6 +25,9 @@
 //   modules CAPTION                 the modules loaded in the process of that dialog, "|"-separated
 //   open-file CAPTION PATH          types PATH into a file-open dialog's name box and presses Open
 //   dialog-folder CAPTION           the folder a file-open dialog shows
+//   key CAPTION VK                  posts a key press (e.g. 27 Escape) to a dialog's message loop
+//   close-box CAPTION               posts the close box's SC_CLOSE to a dialog
+//   move CAPTION X Y                moves a dialog (or "main") to screen position X Y and repaints it
 //   quit
 // CAPTION "main" names the main window itself.
 #include <windows.h>
@@ -232,6 +235,34 @@ std::string handle(std::istringstream& in) {
       names += std::string(names.empty() ? "" : "|") + module.szModule;
     CloseHandle(snapshot);
     return ok(names);
+  }
+
+  // Keys go to the dialog itself: its modal loop turns Escape into IDCANCEL.
+  if (verb == "key" || verb == "close-box") {
+    readCaption();
+    int key = 0;
+    if (verb == "key") in >> key;
+    HWND box = dialog(caption);
+    if (!box) return kNoControl;
+    if (verb == "close-box") {
+      PostMessageA(box, WM_SYSCOMMAND, SC_CLOSE, 0);
+    } else {
+      PostMessageA(box, WM_KEYDOWN, key, 1);
+      PostMessageA(box, WM_KEYUP, key, 0xC0000001);
+    }
+    return ok();
+  }
+
+  if (verb == "move") {
+    readCaption();
+    int x = 0, y = 0;
+    in >> x >> y;
+    HWND window = dialog(caption);
+    if (!window) return kNoControl;
+    SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    return ok();
   }
 
   if (verb == "open-file") {

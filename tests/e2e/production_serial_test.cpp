@@ -1,0 +1,251 @@
+// The production commands of the real station that talk KVCL down the
+// serial line, checked at the virtual controller's console and in its state:
+// the BRK-310 upload and start, the DAC test pattern, the DAC offset dialog
+// and the digital pot dialog.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "station_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBrk310File = "5084_310_test.vyr1";
+const std::string kDacDialog = "\"DAC Offset Adjustment\"";
+const std::string kPotDialog = "\"Digital Pot Adjustment\"";
+
+std::string control(const std::string& dialog, int id) { return dialog + " " + std::to_string(id); }
+
+// A station connected to a controller whose firmware runs, so that the KVCL
+// lines take effect there.
+class ProductionSerial : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StationOptions options;
+    options.controllerFirmware = true;
+    options.connect = true;
+    station_ = std::make_unique<StationSession>(options);
+    ASSERT_TRUE(station_->started()) << station_->error();
+    clearConsole();
+  }
+
+  StationSession& station() { return *station_; }
+  vctl::SimProcess& controller() { return station_->controller(); }
+  std::string state(const std::string& key) { return controller().control("get " + key).status; }
+  void clearConsole() { controller().control("rx clear"); }
+
+  // The console bytes once `expected` bytes have arrived (or after the
+  // time-out), with a short settle so that anything extra shows too.
+  std::string receivedAfter(size_t expected, int timeoutMs = 10000, int settleMs = 400) {
+    for (int waited = 0; waited < timeoutMs && received(station()).size() < expected; waited += 50)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
+    return received(station());
+  }
+
+  void openDialog(int command, const std::string& dialog) {
+    station().drive("command " + std::to_string(command));
+    ASSERT_EQ(station().drive("wait-dialog " + dialog + " 10000"), "ok");
+  }
+  void expectGone(const std::string& dialog) {
+    EXPECT_EQ(station().drive("gone " + dialog + " 5000"), "ok");
+  }
+  std::string checked(const std::string& dialog, int id) {
+    return station().value("get-check " + control(dialog, id));
+  }
+
+  std::unique_ptr<StationSession> station_;
+};
+
+// The time of the read that brought byte `index` of the console log.
+long long arrivalOf(const std::vector<vctl::ConsoleChunk>& chunks, size_t index) {
+  size_t seen = 0;
+  for (const vctl::ConsoleChunk& chunk : chunks) {
+    seen += chunk.bytes.size();
+    if (index < seen) return chunk.ms;
+  }
+  return -1;
+}
+
+TEST_F(ProductionSerial, Brk310SendsNothingWhenTheUploadFails) {
+  struct Case {
+    const char* name;
+    bool filePresent;
+    const char* fault;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"no test file in the production folder", false, nullptr},
+      {"the controller refuses the upload", true, "ftp refuse"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.filePresent) std::ofstream(station().productionFolder() + kBrk310File) << "ve\r\n";
+    if (c.fault) {
+      ASSERT_TRUE(controller().control(std::string("fault ") + c.fault).ok);
+    }
+    clearConsole();
+    station().drive("command 1200");
+    ASSERT_EQ(station().drive("wait-dialog Error 70000"), "ok");
+    station().drive("click Error 1");
+    ASSERT_EQ(station().drive("gone Error 5000"), "ok");
+    EXPECT_EQ(receivedAfter(1, 1000), "") << "nothing goes down the line";
+    EXPECT_EQ(controller().control("files").lines.size(), 0u);
+  }
+}
+
+TEST_F(ProductionSerial, Brk310UploadsTheMacroFileAndStartsIt) {
+  std::ofstream(station().productionFolder() + kBrk310File) << "ve\r\n";
+  const std::string runLine = "ec\"" + kBrk310File + "\"\r";
+  const std::string startLine = "mc150,mc250,mc350,mc450\r";
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run) + ": nothing remembers an earlier run");
+    fs::remove(controller().info().root + "/home/user/" + kBrk310File);  // so run 2 must upload too
+    clearConsole();
+    station().drive("command 1200");
+    EXPECT_EQ(receivedAfter(runLine.size() + startLine.size(), 70000), runLine + startLine);
+    const auto files = controller().control("files").lines;
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(files[0].find(" home/user/" + kBrk310File), std::string::npos) << files[0];
+    const auto chunks = vctl::parseConsoleLog(controller().control("rx").lines);
+    const long long gap = arrivalOf(chunks, runLine.size()) - arrivalOf(chunks, runLine.size() - 1);
+    EXPECT_GE(gap, 100 - 10) << "the start line follows the run line after 100 ms";
+  }
+  EXPECT_EQ(state("mc"), "mc150,mc250,mc350,mc450,mc150,mc250,mc350,mc450")
+      << "both runs reached the firmware";
+}
+
+TEST_F(ProductionSerial, DacTestStartsAndStopsThePattern) {
+  std::string start;
+  for (int n = 1; n <= 8; ++n) {
+    const std::string a = std::to_string(n);
+    start += "md" + a + "00," + a + "wc16384,wa10," + a + "wc49152,wa10,jr-4\r";
+  }
+  for (int n = 1; n <= 8; ++n) {
+    const std::string a = std::to_string(n);
+    start += a + "mn,gt" + a + "00,ar" + a + "01\r";
+  }
+  ASSERT_EQ(start.size(), 8u * 39 + 8u * 16);
+  EXPECT_EQ(state("pattern_running"), "0");
+
+  station().drive("command 1170");
+  EXPECT_EQ(receivedAfter(start.size()), start);
+  EXPECT_EQ(state("pattern_running"), "1");
+  EXPECT_EQ(state("pattern_axes"), "1,2,3,4,5,6,7,8");
+
+  clearConsole();
+  station().drive("command 1170");
+  EXPECT_EQ(receivedAfter(6), "wc,et\r");
+  EXPECT_EQ(state("pattern_running"), "0");
+
+  clearConsole();
+  station().drive("command 1170");
+  EXPECT_EQ(receivedAfter(start.size()), start) << "a third choice starts it again";
+}
+
+TEST_F(ProductionSerial, DacOffsetDialogStepsTheSelectedAxis) {
+  openDialog(1160, kDacDialog);
+  EXPECT_EQ(checked(kDacDialog, 3000), "1") << "axis 1 on the first opening";
+  EXPECT_EQ(receivedAfter(1, 500), "") << "opening sends nothing";
+
+  struct Step {
+    const char* name;
+    int axisRadio;
+    int button;
+    const char* line;
+  };
+  const Step steps[] = {
+      {"zero on axis 12: two-digit axis", 3011, 3106, "12nd0\r"},
+      {"10 counts up on axis 12", 3011, 3100, "12nd10\r"},
+      {"5 counts down on axis 3", 3002, 3103, "3nd-5\r"},
+      {"5 counts down again", 3002, 3103, "3nd-5\r"},
+      {"1 count up on axis 3", 3002, 3104, "3nd1\r"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    station().drive("click " + control(kDacDialog, s.axisRadio));
+    clearConsole();
+    station().drive("click " + control(kDacDialog, s.button));
+    EXPECT_EQ(receivedAfter(std::string(s.line).size()), s.line);
+    EXPECT_EQ(checked(kDacDialog, s.axisRadio), "1");
+  }
+  EXPECT_EQ(state("offsets"), "0 0 -9 0 0 0 0 0 0 0 0 10");
+
+  for (const char* leave : {"Escape", "Cancel", "close box"}) {
+    SCOPED_TRACE(leave);
+    clearConsole();
+    const std::string name = leave;
+    if (name == "Escape") station().drive("key " + kDacDialog + " 27");
+    if (name == "Cancel") station().drive("click " + control(kDacDialog, 2));
+    if (name == "close box") station().drive("close-box " + kDacDialog);
+    expectGone(kDacDialog);
+    EXPECT_EQ(receivedAfter(3), "ve\r");
+    openDialog(1160, kDacDialog);
+    EXPECT_EQ(checked(kDacDialog, 3002), "1") << "axis 3 is remembered";
+    EXPECT_EQ(checked(kDacDialog, 3000), "0");
+  }
+
+  clearConsole();
+  station().drive("click " + control(kDacDialog, 1));
+  expectGone(kDacDialog);
+  EXPECT_EQ(receivedAfter(5), "0nd0\r");
+  EXPECT_EQ(state("stored_offsets"), "0 0 -9 0 0 0 0 0 0 0 0 10");
+  EXPECT_EQ(state("mode"), "pmon") << "the controller stores the offsets and resets";
+}
+
+TEST_F(ProductionSerial, PotDialogStepsTheSelectedChannel) {
+  const std::string opening =
+      "1wc32768,2wc32768,3wc32768,4wc32768\r5wc32768,6wc32768,7wc32768,8wc32768\r";
+  openDialog(1150, kPotDialog);
+  EXPECT_EQ(receivedAfter(opening.size()), opening);
+  EXPECT_EQ(checked(kPotDialog, 3000), "1") << "channel 1 on the first opening";
+
+  struct Step {
+    const char* name;
+    int channelRadio;
+    int button;
+    const char* line;
+  };
+  const Step steps[] = {
+      {"\"10 counts\" up steps 50", 3002, 3100, "3SO50\r"},
+      {"\"5 counts\" down steps 10", 3002, 3103, "3SO-10\r"},
+      {"\"1 count\" up on channel 8", 3007, 3104, "8SO1\r"},
+      {"back to channel 3", 3002, 3105, "3SO-1\r"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    station().drive("click " + control(kPotDialog, s.channelRadio));
+    clearConsole();
+    station().drive("click " + control(kPotDialog, s.button));
+    EXPECT_EQ(receivedAfter(std::string(s.line).size()), s.line);
+  }
+  EXPECT_EQ(state("pots"), "32768 32768 32807 32768 32768 32768 32768 32769");
+
+  for (const char* leave : {"Escape", "close box"}) {
+    SCOPED_TRACE(leave);
+    clearConsole();
+    if (std::string(leave) == "Escape") station().drive("key " + kPotDialog + " 27");
+    else station().drive("close-box " + kPotDialog);
+    expectGone(kPotDialog);
+    EXPECT_EQ(receivedAfter(1, 800), "") << "leaving without OK sends nothing";
+    EXPECT_EQ(state("pots_write_protected"), "0");
+    openDialog(1150, kPotDialog);
+    EXPECT_EQ(receivedAfter(opening.size()), opening) << "opening always resends both lines";
+    EXPECT_EQ(checked(kPotDialog, 3002), "1") << "channel 3 is remembered";
+    EXPECT_EQ(checked(kPotDialog, 3000), "0");
+  }
+
+  clearConsole();
+  station().drive("click " + control(kPotDialog, 1));
+  expectGone(kPotDialog);
+  EXPECT_EQ(receivedAfter(8), "0SO0\rwc\r");
+  EXPECT_EQ(state("pots_write_protected"), "1");
+}
+
+}  // namespace
