@@ -1,0 +1,154 @@
+// The boot-monitor commands of the real station against the virtual
+// controller: a whole bring-up from the boot monitor (FPGA image into RAM and
+// flash, configuration reset, firmware into RAM and flash, firmware started),
+// each command checked by the exact bytes the controller received, the pauses
+// between them on the controller's clock, the command's least duration, and
+// what the controller holds afterwards. The reset also runs unconnected.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "station_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long msSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+std::vector<vctl::ConsoleChunk> receivedChunks(StationSession& station) {
+  return vctl::parseConsoleLog(station.controller().control("rx").lines);
+}
+
+std::string stateValue(StationSession& station, const std::string& key) {
+  const vctl::ControlReply reply = station.controller().control("get " + key);
+  return reply.ok ? reply.status : "<" + reply.status + ">";
+}
+
+// The controller's time of the read that brought the first byte of each line.
+std::vector<long long> lineStartTimes(const std::vector<vctl::ConsoleChunk>& chunks,
+                                      const std::vector<std::string>& lines) {
+  std::vector<long long> times;
+  size_t lineStart = 0, chunkStart = 0, chunk = 0;
+  for (const std::string& line : lines) {
+    while (chunk < chunks.size() && chunkStart + chunks[chunk].bytes.size() <= lineStart)
+      chunkStart += chunks[chunk++].bytes.size();
+    times.push_back(chunk < chunks.size() ? chunks[chunk].ms : -1);
+    lineStart += line.size();
+  }
+  return times;
+}
+
+// Waits until the command posted last has returned: the driver's title
+// request is a sent message, which the station's thread takes only once it
+// is back in its message loop. Waiting for the first bytes first makes sure
+// the command has begun.
+void waitForCommandEnd(StationSession& station, size_t firstBytes) {
+  for (int i = 0; i < 200 && received(station).size() < firstBytes; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  station.value("title");
+}
+
+struct BootMonitorStep {
+  const char* name;
+  int command;
+  std::vector<std::string> lines;  // sent in this order, nothing else
+  std::vector<int> pausesMs;       // the pause after each line
+  const char* stateKey;            // what the controller holds afterwards
+  const char* stateValue;
+};
+
+// The bring-up in the order a technician runs it. The FPGA image goes first,
+// since both loads use the same RAM.
+const BootMonitorStep kBringUp[] = {
+    {"Load FPGA Image To Ram", 1130, {"set hostport ethernet\n", "load 1000000\n"}, {500, 500},
+     "ram_81030000", "fpga gatefab-vovede.hex"},
+    {"Copy FPGA Image From Ram To Flash", 1140, {"copy -f 81030000 b0400000 300000\n"}, {0},
+     "flash_fpga", "fpga gatefab-vovede.hex"},
+    {"Reset Flash Config Data", 1300,
+     {"fill 81000000 8100ffff ff\r", "copy -f 81000000 b03f0000 800\r"}, {500, 500},
+     "config_factory_default", "1"},
+    {"Load Firmware To Ram", 1100, {"set hostport ethernet\n", "load 1000000\n"}, {500, 500},
+     "ram_81030000", "firmware rtems-vovede.hex"},
+    {"Copy Firmware From Ram To Flash", 1120, {"copy -f 81030000 b0000000 300000\n"}, {0},
+     "flash_firmware", "firmware rtems-vovede.hex"},
+    {"Run Firmware From Ram", 1110, {"copy 81030000 80030000 300000\n", "g 80030000\n", "ve\n"},
+     {2000, 2000, 0}, "mode", "firmware"},
+};
+
+// A pause is never shorter than promised; the upper bound only shows that
+// nothing else waits in between.
+constexpr long long kReadJitterMs = 30;
+constexpr long long kSlackMs = 600;
+
+TEST(BootMonitorCommands, BringAControllerUpFromItsBootMonitor) {
+  StationOptions options;
+  options.connect = true;
+  StationSession station(options);
+  ASSERT_TRUE(station.started()) << station.error();
+  for (const char* image : {"rtems-vovede.hex", "gatefab-vovede.hex"})
+    fs::copy_file(sourceDir() + "/sim/samples/rtems/" + image,
+                  station.productionFolder() + "rtems/" + image);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the line feed of connecting
+
+  for (const BootMonitorStep& step : kBringUp) {
+    SCOPED_TRACE(step.name);
+    const std::string before = stateValue(station, step.stateKey);
+    EXPECT_NE(before, step.stateValue) << "not there before the command";
+    station.controller().control("rx clear");
+    station.controller().control("tx clear");
+
+    const Clock::time_point start = Clock::now();
+    station.drive("command " + std::to_string(step.command));
+    waitForCommandEnd(station, step.lines.front().size());
+    const long long tookMs = msSince(start);
+
+    std::string expected;
+    int pausesMs = 0;
+    for (size_t i = 0; i < step.lines.size(); ++i) expected += step.lines[i], pausesMs += step.pausesMs[i];
+    const std::vector<vctl::ConsoleChunk> chunks = receivedChunks(station);
+    EXPECT_EQ(vctl::consoleBytes(chunks), expected) << "exactly these bytes, in this order";
+    const std::vector<long long> starts = lineStartTimes(chunks, step.lines);
+    for (size_t i = 0; i + 1 < step.lines.size(); ++i) {
+      const long long gap = starts[i + 1] - starts[i];
+      EXPECT_GE(gap, step.pausesMs[i] - kReadJitterMs) << "pause after " << driverEscape(step.lines[i]);
+      EXPECT_LE(gap, step.pausesMs[i] + kSlackMs) << "pause after " << driverEscape(step.lines[i]);
+    }
+    EXPECT_GE(tookMs, pausesMs) << "the command returns after its last pause";
+    EXPECT_EQ(stateValue(station, step.stateKey), step.stateValue);
+  }
+
+  // "ve" reached the firmware that "g" had just started.
+  std::string printed;
+  for (int i = 0; i < 40 && printed.find("firmware version") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    printed = vctl::consoleBytes(vctl::parseConsoleLog(station.controller().control("tx").lines));
+  }
+  EXPECT_NE(printed.find("VYR-ETH RTEMS firmware version 4.2.1"), std::string::npos) << printed;
+}
+
+TEST(BootMonitorCommands, ResetWhileUnconnectedStillTakesItsPauses) {
+  StationSession station;
+  ASSERT_TRUE(station.started()) << station.error();
+  ASSERT_EQ(station.value("title"), "VYR-ETH - Unconnected");
+  station.controller().control("rx clear");
+
+  const Clock::time_point start = Clock::now();
+  station.drive("command 1300");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the command has begun
+  station.value("title");
+  EXPECT_GE(msSince(start), 1000) << "500 ms after each of the two sends";
+  EXPECT_EQ(received(station), "") << "nothing reaches the controller";
+  EXPECT_EQ(stateValue(station, "config_factory_default"), "0");
+  EXPECT_EQ(station.value("count Error"), "0") << "no message box";
+}
+
+}  // namespace
