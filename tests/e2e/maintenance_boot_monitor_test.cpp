@@ -89,7 +89,7 @@ const BootMonitorStep kBringUp[] = {
 constexpr long long kReadJitterMs = 30;
 constexpr long long kSlackMs = 600;
 
-TEST(BootMonitorCommands, BringAControllerUpFromItsBootMonitor) {
+TEST(StationBootMonitorCommands, BringAControllerUpFromItsBootMonitor) {
   StationOptions options;
   options.connect = true;
   StationSession station(options);
@@ -124,6 +124,9 @@ TEST(BootMonitorCommands, BringAControllerUpFromItsBootMonitor) {
     }
     EXPECT_GE(tookMs, pausesMs) << "the command returns after its last pause";
     EXPECT_EQ(stateValue(station, step.stateKey), step.stateValue);
+    if (step.lines.back() == "load 1000000\n") {
+      EXPECT_EQ(stateValue(station, "image_good"), "1") << "the image arrived by TFTP, whole";
+    }
   }
 
   // "ve" reached the firmware that "g" had just started.
@@ -135,7 +138,7 @@ TEST(BootMonitorCommands, BringAControllerUpFromItsBootMonitor) {
   EXPECT_NE(printed.find("VYR-ETH RTEMS firmware version 4.2.1"), std::string::npos) << printed;
 }
 
-TEST(BootMonitorCommands, ResetWhileUnconnectedStillTakesItsPauses) {
+TEST(StationBootMonitorCommands, ResetWhileUnconnectedStillTakesItsPauses) {
   StationSession station;
   ASSERT_TRUE(station.started()) << station.error();
   ASSERT_EQ(station.value("title"), "VYR-ETH - Unconnected");

@@ -3,7 +3,8 @@
 // in the file-open dialog (a bare name is found only in the folder the
 // dialog starts in), it lands in the controller's folder by FTP, and the
 // controller records the numbered commands with their arguments; a name
-// outside the model table and a refused KVOpen give their "Error" boxes.
+// outside the model table, a refused KVOpen and a refused upload give their
+// "Error" boxes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -65,13 +66,14 @@ struct FileLoad {
   const char* fileName;    // its name there, typed in the dialog
   const char* fault;       // a controller fault for this load (nullptr: none)
   const char* remotePath;  // where it lands on the controller
+  bool uploaded;
   std::vector<std::string> commands;
   const char* message;     // the "Error" box (nullptr: none)
   const char* stateKey;    // what the controller holds afterwards
   const char* stateValue;
 };
 
-TEST(FileLoading, FilesReachTheRunningFirmwareWithTheirCommands) {
+TEST(StationFileLoading, FilesReachTheRunningFirmwareWithTheirCommands) {
   StationOptions options;
   options.controllerFirmware = true;
   // The FPGA dialog starts in the fixed fpga folder, not in FpgaPath.
@@ -81,20 +83,23 @@ TEST(FileLoading, FilesReachTheRunningFirmwareWithTheirCommands) {
 
   const FileLoad loads[] = {
       {"configuration for model 5084", 1320, "config/vovede5084_axis8.hex", "config",
-       "vovede5084_axis8.hex", nullptr, "update/vovede5084_axis8.hex",
+       "vovede5084_axis8.hex", nullptr, "update/vovede5084_axis8.hex", true,
        commonThen("158 2 1004"), nullptr, "config_model", "1004"},
       {"configuration name not in the model table", 1320, "config/vovede5084_axis8.hex", "config",
-       "cfg_vovede5084.hex", nullptr, "update/cfg_vovede5084.hex", commonThen(""),
+       "cfg_vovede5084.hex", nullptr, "update/cfg_vovede5084.hex", true, commonThen(""),
        "Error unknown config file model: cfg_vovede5084.hex", "config_model", "1004"},
       {"FPGA file for model 5084, from the fixed folder", 1330, "fpga/gatefab_5084.hex", "fpga",
-       "gatefab_5084.hex", nullptr, "update/gatefab_5084.hex", commonThen("158 2 14"), nullptr,
+       "gatefab_5084.hex", nullptr, "update/gatefab_5084.hex", true, commonThen("158 2 14"), nullptr,
        "fpga_model", "14"},
       {"KVCL macro", 1310, "macros/home_all.vyr1", "macros", "home_all.vyr1", nullptr,
-       "home/user/home_all.vyr1", {"279 5 home_all.vyr1", "273 5 home_all.vyr1"}, nullptr,
+       "home/user/home_all.vyr1", true, {"279 5 home_all.vyr1", "273 5 home_all.vyr1"}, nullptr,
        "macros_registered", "home_all.vyr1"},
       {"controller refuses the library's open", 1320, "config/vovede5084_axis8.hex", "config",
-       "vovede5040_axis4.hex", "open refuse -2", "update/vovede5040_axis4.hex", {},
+       "vovede5040_axis4.hex", "open refuse -2", "update/vovede5040_axis4.hex", true, {},
        "Unable to open KVAPI handle to controller, error: -2", "config_model", "1004"},
+      {"controller turns the FTP upload away (the stand-in tool ends with 1)", 1330,
+       "fpga/gatefab_5084.hex", "fpga", "gatefab_5040.hex", "ftp refuse", "update/gatefab_5040.hex",
+       false, {}, "Ncftpput returned error 1", "fpga_model", "14"},
   };
   for (const FileLoad& load : loads) {
     SCOPED_TRACE(load.name);
@@ -116,7 +121,7 @@ TEST(FileLoading, FilesReachTheRunningFirmwareWithTheirCommands) {
     }
     station.value("title");  // the load has returned
     EXPECT_EQ(station.value("count Error"), "0") << "no other message";
-    EXPECT_TRUE(controllerHasFile(station, load.remotePath)) << load.remotePath;
+    EXPECT_EQ(controllerHasFile(station, load.remotePath), load.uploaded) << load.remotePath;
     EXPECT_EQ(commandsReceived(station), load.commands);
     EXPECT_EQ(stateValue(station, load.stateKey), load.stateValue);
     EXPECT_EQ(stateValue(station, "open_handles"), "0") << "the handle is closed again";

@@ -23,7 +23,7 @@ struct VersionCase {
   std::string boxText;
 };
 
-TEST(FirmwareVersion, ShowsTheFirstLineOfTheVersionFile) {
+TEST(StationFirmwareVersion, ShowsTheFirstLineOfTheVersionFile) {
   StationOptions options;
   options.startController = false;  // the controller is not asked
   StationSession station(options);

@@ -78,7 +78,7 @@ struct OtherFolder {
   std::string path;
 };
 
-TEST(ImageTransfer, DeveloperModeSendsTheChosenImageAndRemembersItsFolder) {
+TEST(StationImageTransfer, DeveloperModeSendsTheChosenImageAndRemembersItsFolder) {
   StationOptions options;
   options.connect = true;
   options.extraSettings = "[General]\r\nDeveloperMode=true\r\n";
@@ -136,7 +136,7 @@ struct TransferFailure {
   const char* message;
 };
 
-TEST(ImageTransfer, AFailedTransferIsReportedInAnErrorBox) {
+TEST(StationImageTransfer, AFailedTransferIsReportedInAnErrorBox) {
   StationOptions options;
   options.connect = true;
   StationSession station(options);
