@@ -24,7 +24,6 @@
 //   rect CAPTION ID                 control rectangle in dialog client pixels
 //   modules CAPTION                 the modules loaded in the process of that dialog, "|"-separated
 //   open-file CAPTION PATH          types PATH into a file-open dialog's name box and presses Open
-//   dialog-folder CAPTION           the folder a file-open dialog shows
 //   key CAPTION VK                  posts a key press (e.g. 27 Escape) to a dialog's message loop
 //   close-box CAPTION               posts the close box's SC_CLOSE to a dialog
 //   move CAPTION X Y                moves a dialog (or "main") to screen position X Y and repaints it
@@ -274,14 +273,6 @@ std::string handle(std::istringstream& in) {
     SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(rest.c_str()));
     PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
     return ok();
-  }
-  if (verb == "dialog-folder") {
-    readCaption();
-    HWND box = dialog(caption);
-    if (!box) return kNoControl;
-    char folder[MAX_PATH] = {};
-    SendMessageA(box, CDM_GETFOLDERPATH, sizeof folder, reinterpret_cast<LPARAM>(folder));
-    return ok(escape(folder));
   }
 
   readCaption();
