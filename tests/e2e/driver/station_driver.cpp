@@ -30,7 +30,6 @@
 //   quit
 // CAPTION "main" names the main window itself.
 #include <windows.h>
-#include <commdlg.h>
 #include <tlhelp32.h>
 
 #include <cstdio>
@@ -40,45 +39,11 @@
 #include <string>
 #include <vector>
 
+#include "driver_text.h"
+
 namespace {
 
 HWND mainWindow = nullptr;
-
-std::string unescape(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      out += text[i];
-      continue;
-    }
-    const char c = text[++i];
-    if (c == 'r') out += '\r';
-    else if (c == 'n') out += '\n';
-    else if (c == 't') out += '\t';
-    else if (c == 's') out += ' ';
-    else if (c == 'x' && i + 2 < text.size() + 1) {
-      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else out += c;
-  }
-  return out;
-}
-
-std::string escape(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\t') out += "\\t";
-    else if (c == '\\') out += "\\\\";
-    else if (c < 0x20 || c >= 0x7F) {
-      char hex[8];
-      snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    } else out += static_cast<char>(c);
-  }
-  return out;
-}
 
 struct Search {
   std::string caption;
@@ -164,12 +129,12 @@ std::string handle(std::istringstream& in) {
     } else {
       in >> caption;
     }
-    caption = unescape(caption);
+    caption = driverUnescape(caption);
   };
   auto readRest = [&] {
     in >> std::ws;
     std::getline(in, rest);
-    rest = unescape(rest);
+    rest = driverUnescape(rest);
   };
 
   if (verb == "wait-window") {
@@ -185,7 +150,7 @@ std::string handle(std::istringstream& in) {
     in >> ms;
     return waitFor(ms, [] { return !IsWindow(mainWindow); }) ? ok() : "err still there";
   }
-  if (verb == "title") return ok(escape(windowText(mainWindow)));
+  if (verb == "title") return ok(driverEscape(windowText(mainWindow)));
   if (verb == "command") {
     in >> id;
     PostMessageA(mainWindow, WM_COMMAND, id, 0);
@@ -207,7 +172,7 @@ std::string handle(std::istringstream& in) {
     const bool present = verb == "wait-dialog";
     return waitFor(ms, [&] { return (dialog(caption) != nullptr) == present; })
                ? ok()
-               : "err " + std::string(present ? "no dialog " : "still there: ") + escape(caption);
+               : "err " + std::string(present ? "no dialog " : "still there: ") + driverEscape(caption);
   }
   if (verb == "count") {
     readCaption();
@@ -217,7 +182,7 @@ std::string handle(std::istringstream& in) {
     readCaption();
     HWND box = dialog(caption);
     if (!box) return kNoControl;
-    return ok(escape(windowText(GetDlgItem(box, 0xFFFF))));
+    return ok(driverEscape(windowText(GetDlgItem(box, 0xFFFF))));
   }
   if (verb == "modules") {
     readCaption();
@@ -283,7 +248,7 @@ std::string handle(std::istringstream& in) {
     PostMessageA(target, BM_CLICK, 0, 0);
     return ok();
   }
-  if (verb == "get-text") return ok(escape(windowText(target)));
+  if (verb == "get-text") return ok(driverEscape(windowText(target)));
   if (verb == "set-text") {
     readRest();
     SendMessageA(target, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(rest.c_str()));
@@ -315,7 +280,7 @@ std::string handle(std::istringstream& in) {
       WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
       items += std::string(i ? "|" : "") + text;
     }
-    return ok(escape(items));
+    return ok(driverEscape(items));
   }
   if (verb == "combo-get") return ok(std::to_string(SendMessageA(target, CB_GETCURSEL, 0, 0)));
   if (verb == "combo-set") {

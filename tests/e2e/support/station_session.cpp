@@ -150,36 +150,6 @@ std::string e2ePrefix() { return winBuildDir() + "/wine-e2e/prefix"; }
 
 std::string sourceDir() { return VYR_SOURCE_DIR; }
 
-std::string driverEscape(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\\') out += "\\\\";
-    else out += static_cast<char>(c);
-  }
-  return out;
-}
-
-std::string driverUnescape(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      out += text[i];
-      continue;
-    }
-    const char c = text[++i];
-    if (c == 'r') out += '\r';
-    else if (c == 'n') out += '\n';
-    else if (c == 't') out += '\t';
-    else if (c == 'x' && i + 2 < text.size()) {
-      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else out += c;
-  }
-  return out;
-}
-
 std::string readTextFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "driver_text.h"
 #include "sim_launcher.h"
 
 struct StationOptions {
@@ -75,9 +76,6 @@ std::string winBuildDir();
 std::string e2ePrefix();
 std::string sourceDir();
 
-// Escapes for driver requests and decodes its replies.
-std::string driverEscape(const std::string& text);
-std::string driverUnescape(const std::string& text);
 
 // A whole file, and one value of INI text ("<absent>" when the key is not
 // in that section): for reading the settings file the station saved.
