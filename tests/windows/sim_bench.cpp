@@ -384,3 +384,17 @@ const std::vector<std::string>& dialogsEntryNames() {
       "KVDLG_SelectController", "KVDLG_CommandFileExt", "KVDLG_ControllerDescEx", "KVDLG_ModuleDescEx"};
   return names;
 }
+
+int freeTcpPort() {
+  WSADATA data;
+  WSAStartup(MAKEWORD(2, 2), &data);
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  int length = sizeof address;
+  getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+  closesocket(s);
+  return ntohs(address.sin_port);
+}

@@ -41,6 +41,9 @@ bool waitForValue(const SimController& sim, const std::string& key, const std::s
 // A Windows path for a Unix path of the build tree (drive Z: is /).
 std::string windowsPath(const std::string& unixPath);
 
+// A loopback TCP port nobody listens on (bound, read, released).
+int freeTcpPort();
+
 struct ChildRun {
   bool started = false;
   bool ended = false;  // within the time

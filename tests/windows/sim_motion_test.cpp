@@ -160,21 +160,6 @@ class OneShotServer {
   std::thread thread_;
 };
 
-// A loopback port nobody listens on (bound, read, released).
-int freeTcpPort() {
-  WSADATA data;
-  WSAStartup(MAKEWORD(2, 2), &data);
-  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  int length = sizeof address;
-  getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-  closesocket(s);
-  return ntohs(address.sin_port);
-}
-
 struct OpenFailure {
   const char* name;
   // Prepares the case; may return an object to keep alive during the call.

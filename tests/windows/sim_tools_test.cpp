@@ -267,21 +267,6 @@ TEST_P(SimFtpRefusal, FailsWithItsCodeAndStoresNothing) {
 INSTANTIATE_TEST_SUITE_P(Sim, SimFtpRefusal, ::testing::ValuesIn(kFtpRefusals),
                          [](const ::testing::TestParamInfo<FtpRefusalRow>& info) { return std::string(info.param.name); });
 
-// A port nobody listens on (bound, read, released).
-int freeTcpPort() {
-  WSADATA data;
-  WSAStartup(MAKEWORD(2, 2), &data);
-  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  int length = sizeof address;
-  getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-  closesocket(s);
-  return ntohs(address.sin_port);
-}
-
 TEST_F(SimTools, PortComesFromTheSettingsFileBesideTheToolUnlessTheEnvironmentSaysOtherwise) {
   ASSERT_TRUE(prepareController(sim_, "firmware"));
   const std::string tool = scratch_.path() + "ncftpput.exe";
