@@ -15,21 +15,16 @@ target_include_directories(sim_bench PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_
                            ${VYR_SIM_GENERATED_DIR})
 add_dependencies(sim_bench kvapi32 kvdlg32 kvapi32_lacking_last kvdlg32_lacking_one tftp ncftpput)
 
-set(sim_pidfile ${CMAKE_BINARY_DIR}/wine/vyr-eth-sim.pid)
 set(sim_root ${CMAKE_BINARY_DIR}/wine/sim-root)
 set(sim_controller_properties "")
 if(VYR_HOST_BUILD_DIR)
-  add_test(NAME sim_controller_start
-           COMMAND sh -c "rm -rf \"$0\" && mkdir -p \"$1\" && shift && exec \"$@\""
-                   ${sim_root} ${CMAKE_BINARY_DIR}/wine/ports
-                   ${CMAKE_SOURCE_DIR}/scripts/bench-daemon start ${sim_pidfile} ${sim_pidfile}.ready
-                   ${VYR_HOST_BUILD_DIR}/sim/controller/vyr-eth-sim
-                   --tftp-port 0 --ftp-port 0 --motion-port 0 --control-port 0 --root ${sim_root}
-                   --link ${CMAKE_BINARY_DIR}/wine/ports/com4 --ready-file ${sim_pidfile}.ready)
-  add_test(NAME sim_controller_stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/bench-daemon stop ${sim_pidfile})
-  set_tests_properties(sim_controller_start PROPERTIES FIXTURES_SETUP sim_controller)
-  set_tests_properties(sim_controller_stop PROPERTIES FIXTURES_CLEANUP sim_controller)
-  set(sim_controller_properties ENVIRONMENT VYR_SIM_READY=${sim_pidfile}.ready
+  add_bench_fixture(sim_controller
+                    sh -c "rm -rf \"$0\" && mkdir -p \"$1\" && shift && exec \"$@\""
+                    ${sim_root} ${CMAKE_BINARY_DIR}/wine/ports
+                    ${VYR_HOST_BUILD_DIR}/sim/controller/vyr-eth-sim
+                    --tftp-port 0 --ftp-port 0 --motion-port 0 --control-port 0 --root ${sim_root}
+                    --link ${CMAKE_BINARY_DIR}/wine/ports/com4 --ready-file READY)
+  set(sim_controller_properties ENVIRONMENT VYR_SIM_READY=${sim_controller_ready}
       FIXTURES_REQUIRED sim_controller RESOURCE_LOCK vyr_sim_controller)
 endif()
 
@@ -39,15 +34,10 @@ set(sim_reference_properties "")
 execute_process(COMMAND /usr/bin/python3 -c "import pyftpdlib" RESULT_VARIABLE no_pyftpdlib
                 OUTPUT_QUIET ERROR_QUIET)
 if(no_pyftpdlib EQUAL 0)
-  set(ref_pidfile ${CMAKE_BINARY_DIR}/wine/reference-ftp.pid)
-  add_test(NAME sim_reference_ftp_start
-           COMMAND ${CMAKE_SOURCE_DIR}/scripts/bench-daemon start ${ref_pidfile} ${ref_pidfile}.ready
-                   /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/sim_reference_ftp_server.py
-                   ${CMAKE_BINARY_DIR}/wine/reference-ftp-root ${ref_pidfile}.ready)
-  add_test(NAME sim_reference_ftp_stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/bench-daemon stop ${ref_pidfile})
-  set_tests_properties(sim_reference_ftp_start PROPERTIES FIXTURES_SETUP sim_reference_ftp)
-  set_tests_properties(sim_reference_ftp_stop PROPERTIES FIXTURES_CLEANUP sim_reference_ftp)
-  set(sim_reference_properties ENVIRONMENT VYR_REFERENCE_FTP_READY=${ref_pidfile}.ready
+  add_bench_fixture(sim_reference_ftp /usr/bin/python3
+                    ${CMAKE_CURRENT_SOURCE_DIR}/sim_reference_ftp_server.py
+                    ${CMAKE_BINARY_DIR}/wine/reference-ftp-root READY)
+  set(sim_reference_properties ENVIRONMENT VYR_REFERENCE_FTP_READY=${sim_reference_ftp_ready}
       FIXTURES_REQUIRED sim_reference_ftp)
 endif()
 
