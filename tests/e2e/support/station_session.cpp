@@ -56,7 +56,9 @@ std::vector<std::string> wineEnvironment(const std::vector<std::string>& extra) 
   env.push_back("WINEPREFIX=" + e2ePrefix());
   env.push_back("WINEARCH=win32");
   env.push_back("WINEDEBUG=-all");
-  env.push_back("WINEDLLOVERRIDES=mscoree=;mshtml=;winemenubuilder.exe=d");
+  // No debugger on a crash: without a display Wine's debugger waits forever
+  // and the test would hang instead of failing.
+  env.push_back("WINEDLLOVERRIDES=mscoree=;mshtml=;winemenubuilder.exe=d;winedbg.exe=d");
   env.insert(env.end(), extra.begin(), extra.end());
   return env;
 }

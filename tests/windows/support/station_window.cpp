@@ -2,6 +2,7 @@
 #include "support/station_window.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -46,16 +47,24 @@ HWND createQuietMainWindow(const std::string& extraSettings) {
 }
 
 RecordWindow::RecordWindow(const std::string& iniPath) {
-  WNDCLASSEXA windowClass = {};
-  windowClass.cbSize = sizeof windowClass;
-  if (!GetClassInfoExA(GetModuleHandleA(nullptr), kPlainClass, &windowClass)) {
+  // Registered once for the process, before any thread creates such a window:
+  // when two threads register and create at the same moment, Wine may fail
+  // the creation with "class does not exist".
+  static const ATOM plainClass = [] {
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = plainWindowProc;
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = kPlainClass;
-    RegisterClassExA(&windowClass);
-  }
+    return RegisterClassExA(&windowClass);
+  }();
   window_ = CreateWindowExA(0, kPlainClass, "record", WS_OVERLAPPEDWINDOW, 100, 100, 560, 640,
                             nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  if (plainClass == 0 || window_ == nullptr) {
+    fprintf(stderr, "RecordWindow: no window (class %u, error %lu)\n", plainClass,
+            GetLastError());
+    abort();
+  }
   state_ = new AppState();
   snprintf(state_->iniFilePath, sizeof state_->iniFilePath, "%s", iniPath.c_str());
   SetWindowLongA(window_, GWL_USERDATA, reinterpret_cast<LONG>(state_));
