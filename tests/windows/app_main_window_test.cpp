@@ -7,7 +7,10 @@
 #include <windows.h>
 
 #include <map>
+#include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/app_state.h"
@@ -15,6 +18,7 @@
 #include "maintenance_bench/box_watcher.h"
 #include "maintenance_bench/file_dialog_driver.h"
 #include "res/resource.h"
+#include "support/message_box_answerer.h"
 #include "support/station_window.h"
 
 namespace {
@@ -64,6 +68,78 @@ LRESULT CALLBACK noteCreatedStyle(int code, WPARAM wParam, LPARAM lParam) {
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
+
+// A message box as the operator sees it, read while it is up: its text,
+// owner, and icon and buttons as the MB_ flags that ask for them.
+struct ShownBox {
+  std::string text;
+  HWND owner = nullptr;
+  UINT style = 0;
+};
+
+BOOL CALLBACK collectChild(HWND child, LPARAM list) {
+  reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+  return TRUE;
+}
+
+ShownBox readBox(HWND box) {
+  ShownBox shown;
+  char text[512] = {};
+  GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+  shown.text = text;
+  shown.owner = GetWindow(box, GW_OWNER);
+  std::vector<HWND> children;
+  EnumChildWindows(box, collectChild, reinterpret_cast<LPARAM>(&children));
+  std::set<int> buttons;
+  const std::pair<LPCSTR, UINT> icons[] = {{IDI_HAND, MB_ICONERROR},
+                                           {IDI_EXCLAMATION, MB_ICONWARNING},
+                                           {IDI_ASTERISK, MB_ICONINFORMATION},
+                                           {IDI_QUESTION, MB_ICONQUESTION}};
+  for (HWND child : children) {
+    if (!IsWindowVisible(child)) continue;
+    char className[16] = {};
+    GetClassNameA(child, className, sizeof className);
+    if (lstrcmpiA(className, "Button") == 0) buttons.insert(GetDlgCtrlID(child));
+    if (lstrcmpiA(className, "Static") != 0) continue;
+    const HICON icon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
+    for (const auto& [name, flag] : icons)
+      if (icon != nullptr && icon == LoadIconA(nullptr, name)) shown.style |= flag;
+  }
+  if (buttons == std::set<int>{IDOK, IDCANCEL})
+    shown.style |= MB_OKCANCEL;
+  else if (buttons != std::set<int>{IDOK})
+    shown.style |= MB_TYPEMASK;  // MB_OK is 0
+  return shown;
+}
+
+// Answers the boxes of this process with these captions in turn, from a
+// second thread, pressing the given button on each (10 s for each to come).
+class BoxOperator {
+ public:
+  explicit BoxOperator(std::vector<std::pair<const char*, int>> answers)
+      : thread_([this, answers] {
+          for (const auto& [caption, button] : answers) {
+            HWND box = nullptr;
+            for (int waited = 0; box == nullptr && waited < 10000; waited += 10)
+              if ((box = findOwnDialog(caption)) == nullptr) Sleep(10);
+            if (box == nullptr) return;
+            shown_.push_back(readBox(box));
+            PostMessageA(GetDlgItem(box, button), BM_CLICK, 0, 0);
+            for (int waited = 0; IsWindow(box) && waited < 10000; waited += 10) Sleep(10);
+          }
+        }) {}
+  ~BoxOperator() {
+    if (thread_.joinable()) thread_.join();
+  }
+  std::vector<ShownBox> finish() {
+    thread_.join();
+    return shown_;
+  }
+
+ private:
+  std::vector<ShownBox> shown_;
+  std::thread thread_;
+};
 
 struct ControlRow {
   const char* className;
@@ -228,27 +304,25 @@ TEST_F(MainWindow, FileCommandsAnnounceThemselvesInTheTerminal) {
 // The boxes of the window itself, with their owner, icon and buttons.
 TEST_F(MainWindow, ConnectionFailureWarnsAndExitAsksAQuestion) {
   open("[Serial Port]\r\nPort=7\r\n");
-  {
-    BoxWatcher boxes({"Error", "VYR-ETH Production Tests"});
-    command(IDM_CONNECT);
-    const std::vector<SeenBox> seen = boxes.seen();
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1].text, "Connection failed.");
-    EXPECT_EQ(seen[1].owner, window_);
-    EXPECT_EQ(seen[1].style, UINT(MB_ICONWARNING | MB_OK));
-  }
+  BoxOperator failure({{"Error", IDOK}, {"VYR-ETH Production Tests", IDOK}});
+  command(IDM_CONNECT);
+  std::vector<ShownBox> shown = failure.finish();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1].text, "Connection failed.");
+  EXPECT_EQ(shown[1].owner, window_);
+  EXPECT_EQ(shown[1].style, UINT(MB_ICONWARNING | MB_OK));
 
-  // With the prompt set the window asks first; the watcher answers OK, so
-  // it closes after the question.
   state_->promptOnExit = true;
-  BoxWatcher boxes({"Exit VYR ETH"});
+  BoxOperator exit({{"Exit VYR ETH", IDCANCEL}, {"Exit VYR ETH", IDOK}});
   SendMessageA(window_, WM_CLOSE, 0, 0);
-  const std::vector<SeenBox> seen = boxes.seen();
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].text, "Are you sure you want to exit the VYR ETH Production test program?");
-  EXPECT_EQ(seen[0].owner, window_);
-  EXPECT_EQ(seen[0].style, UINT(MB_ICONQUESTION | MB_OKCANCEL));
-  EXPECT_FALSE(IsWindow(window_));
+  EXPECT_TRUE(IsWindow(window_)) << "Cancel keeps the window";
+  SendMessageA(window_, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(window_)) << "OK closes it";
+  shown = exit.finish();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].text, "Are you sure you want to exit the VYR ETH Production test program?");
+  EXPECT_EQ(shown[0].owner, window_);
+  EXPECT_EQ(shown[0].style, UINT(MB_ICONQUESTION | MB_OKCANCEL));
 }
 
 }  // namespace
