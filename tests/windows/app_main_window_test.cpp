@@ -1,7 +1,8 @@
 // The main window as the operator meets it, in the test's own process: the
 // options dialog built from its template, the line each file command writes
 // into the terminal before its file dialog, and the boxes the window shows
-// itself (the exit question, a failed connection) with icon and buttons.
+// itself (exit question, failed connection, the first start's path
+// question and autodetect failure) with owner, icon and buttons.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -15,6 +16,7 @@
 
 #include "app/app_state.h"
 #include "app/options_dialog.h"
+#include "app/settings_file.h"
 #include "maintenance_bench/box_watcher.h"
 #include "maintenance_bench/file_dialog_driver.h"
 #include "res/resource.h"
@@ -107,6 +109,8 @@ ShownBox readBox(HWND box) {
   }
   if (buttons == std::set<int>{IDOK, IDCANCEL})
     shown.style |= MB_OKCANCEL;
+  else if (buttons == std::set<int>{IDYES, IDNO})
+    shown.style |= MB_YESNO;
   else if (buttons != std::set<int>{IDOK})
     shown.style |= MB_TYPEMASK;  // MB_OK is 0
   return shown;
@@ -323,6 +327,29 @@ TEST_F(MainWindow, ConnectionFailureWarnsAndExitAsksAQuestion) {
   EXPECT_EQ(shown[0].text, "Are you sure you want to exit the VYR ETH Production test program?");
   EXPECT_EQ(shown[0].owner, window_);
   EXPECT_EQ(shown[0].style, UINT(MB_ICONQUESTION | MB_OKCANCEL));
+}
+
+// First start on a PC without the station's folders: the path question
+// (Yes and No, no icon), then on Yes the autodetect failure (OK, no icon),
+// both owned by the main window before it is shown.
+TEST_F(MainWindow, FirstStartWithoutStationFoldersAsksThenReports) {
+  removeTree("c:\\zel");
+  removeTree("s:\\zel");
+  char iniPath[MAX_PATH];
+  computeSettingsFilePath(iniPath);
+  DeleteFileA(iniPath);
+  BoxOperator boxes({{"Application Paths", IDYES}, {"Application Paths", IDOK}});
+  window_ = createHiddenMainWindow();
+  ASSERT_NE(window_, nullptr);
+  const std::vector<ShownBox> shown = boxes.finish();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].style, UINT(MB_YESNO));
+  EXPECT_EQ(shown[1].style, UINT(MB_OK));
+  EXPECT_EQ(shown[1].text.rfind("Unable to autodetect the file paths.", 0), 0u) << shown[1].text;
+  for (const ShownBox& box : shown) EXPECT_EQ(box.owner, window_);
+  EXPECT_EQ(appStateOf(window_)->exePath, "");
+  DestroyWindow(window_);
+  DeleteFileA(iniPath);
 }
 
 }  // namespace
