@@ -58,7 +58,7 @@ TEST(StationStartup, RefusesIncompleteMotionLibraries) {
     ASSERT_EQ(station.drive(std::string("wait-dialog \"") + kAppTitle + "\" 20000"), "ok");
     EXPECT_EQ(station.value(std::string("box-text \"") + kAppTitle + "\""), c.message);
     EXPECT_EQ(station.value(std::string("count \"") + kAppTitle + "\""), "1") << "one message only";
-    if (std::string(c.name) == "no-libraries") {
+    if (std::string(c.message).find("API!") != std::string::npos) {
       const std::string modules = station.value(std::string("modules \"") + kAppTitle + "\"");
       EXPECT_EQ(modules.find("kvdlg32"), std::string::npos) << "the dialogs library is never loaded";
     }

@@ -1,7 +1,8 @@
 // The serial settings dialog in the test's own process, on the real dialog
-// manager and common dialogs under Wine: every list entry stores its value,
-// a font picked in the font dialog changes the terminal's cell and stays
-// after Cancel, and even parity with one stop bit reaches the open port.
+// manager and common dialogs under Wine: the dialog its template makes, every
+// list entry stores its value, a font picked in the font dialog changes the
+// terminal's cell and stays after Cancel, even parity with one stop bit
+// reaches the open port, and a port refusing the settings is reported.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -114,6 +115,137 @@ class SerialSettingsDialog : public ::testing::Test {
   HWND window_ = nullptr;
   AppState* state_ = nullptr;
 };
+
+// One control of the template, in tab order; its style is compared under
+// the mask.
+struct TemplateControl {
+  int id;  // -1: a control without id
+  const char* className;
+  const char* text;
+  DWORD style;
+  DWORD styleMask;
+};
+
+std::string windowText(HWND window) {
+  char text[256] = {};
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+// The styles of the template's items, in order, as the resource holds them
+// (a control may change its own style once made).
+std::vector<DWORD> templateItemStyles(const char* name) {
+  HMODULE module = GetModuleHandleA(nullptr);
+  HRSRC resource = FindResourceA(module, name, MAKEINTRESOURCEA(5));  // RT_DIALOG
+  if (resource == nullptr) return {};
+  const BYTE* bytes = static_cast<const BYTE*>(LockResource(LoadResource(module, resource)));
+  const DLGTEMPLATE& dialog = *reinterpret_cast<const DLGTEMPLATE*>(bytes);
+  const auto skipText = [](const WORD* word) {  // a text, or 0xFFFF and a number
+    if (*word == 0xFFFF) return word + 2;
+    while (*word++ != 0) {
+    }
+    return word;
+  };
+  const WORD* word = reinterpret_cast<const WORD*>(bytes + 18);
+  word = skipText(skipText(skipText(word)));  // menu, class, caption
+  if (dialog.style & DS_SETFONT) word = skipText(word + 1);
+  std::vector<DWORD> styles;
+  for (int item = 0; item < dialog.cdit; ++item) {
+    const BYTE* at = reinterpret_cast<const BYTE*>(word);
+    at += (4 - (at - bytes) % 4) % 4;
+    styles.push_back(reinterpret_cast<const DLGITEMTEMPLATE*>(at)->style);
+    word = skipText(skipText(reinterpret_cast<const WORD*>(at + 18)));  // class, text
+    word = reinterpret_cast<const WORD*>(reinterpret_cast<const BYTE*>(word + 1) + *word);
+  }
+  return styles;
+}
+
+TEST_F(SerialSettingsDialog, IsBuiltFromItsTemplate) {
+  open();
+  HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), "SerialSettingsDlgBox", window_,
+                                   serialSettingsDialogProc, 0);
+  ASSERT_NE(dialog, nullptr) << GetLastError();
+
+  EXPECT_EQ(windowText(dialog), kCaption);
+  const DWORD frame = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(dialog, GWL_STYLE)) & frame, frame);
+  LOGFONTA font = {};
+  GetObjectA(reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0)), sizeof font, &font);
+  EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(font.lfHeight, -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72));
+  ReleaseDC(nullptr, screen);
+  RECT expected = {25, 20, 200, 175};  // each field mapped on its own
+  MapDialogRect(dialog, &expected);
+  RECT client;
+  GetClientRect(dialog, &client);
+  EXPECT_EQ(client.right, expected.right);
+  EXPECT_EQ(client.bottom, expected.bottom);
+  POINT ownerOrigin = {0, 0}, origin = {0, 0};
+  ClientToScreen(window_, &ownerOrigin);
+  ClientToScreen(dialog, &origin);
+  EXPECT_EQ(origin.x - ownerOrigin.x, expected.left) << "placed in the owner's client area";
+  EXPECT_EQ(origin.y - ownerOrigin.y, expected.top);
+
+  const DWORD shown = WS_CHILD | WS_VISIBLE;
+  const DWORD buttonMask = shown | 0x0F;
+  // A combo box hands its scroll-bar style on to its list: that one is read
+  // from the template.
+  const DWORD list = shown | CBS_DROPDOWNLIST | WS_TABSTOP;
+  const DWORD listMask = list | CBS_SORT | 0x03;
+  const DWORD label = shown | SS_RIGHT;
+  const DWORD labelMask = shown | SS_TYPEMASK;
+  const DWORD group = shown | BS_GROUPBOX;
+  const DWORD box = shown | BS_AUTOCHECKBOX;
+  const TemplateControl controls[] = {
+      {-1, "Button", "&COM Options:", group, buttonMask},
+      {-1, "Static", "&Port:", label, labelMask},
+      {4000, "ComboBox", "", list, listMask},
+      {-1, "Static", "&Baud Rate:", label, labelMask},
+      {4010, "ComboBox", "", list, listMask},
+      {-1, "Static", "&Data Bits:", label, labelMask},
+      {4020, "ComboBox", "", list, listMask},
+      {-1, "Static", "P&arity:", label, labelMask},
+      {4030, "ComboBox", "", list, listMask},
+      {-1, "Static", "&Stop Bits:", label, labelMask},
+      {4040, "ComboBox", "", list, listMask},
+      {-1, "Static", "F&low:", label, labelMask},
+      {4050, "Button", "DTR/DSR", box, buttonMask},
+      {4060, "Button", "RTS/CTS", box, buttonMask},
+      {4070, "Button", "XON/XOFF", box, buttonMask},
+      {-1, "Button", "&TTY Options:", group, buttonMask},
+      {4080, "Button", "Autowrap", box, buttonMask},
+      {4090, "Button", "New Line", box, buttonMask},
+      {4100, "Button", "Local Echo", box, buttonMask},
+      {-1, "Button", "Control &Options", group, buttonMask},
+      {4120, "Button", "Display Errors", box, buttonMask},
+      {4110, "Button", "&Font", shown | BS_PUSHBUTTON, buttonMask},
+      {IDOK, "Button", "OK", shown | BS_DEFPUSHBUTTON, buttonMask},
+      {IDCANCEL, "Button", "Cancel", shown | BS_PUSHBUTTON, buttonMask},
+  };
+  const std::vector<DWORD> itemStyles = templateItemStyles("SerialSettingsDlgBox");
+  ASSERT_EQ(itemStyles.size(), sizeof controls / sizeof controls[0]);
+  HWND child = GetWindow(dialog, GW_CHILD);
+  for (const TemplateControl& control : controls) {
+    const DWORD itemStyle = itemStyles[&control - controls];
+    SCOPED_TRACE(std::string("control ") + std::to_string(control.id) + " \"" + control.text + "\"");
+    ASSERT_NE(child, nullptr) << "missing";
+    EXPECT_EQ(GetDlgCtrlID(child), control.id == -1 ? 0xFFFF : control.id);
+    char className[64] = {};
+    GetClassNameA(child, className, sizeof className);
+    EXPECT_STRCASEEQ(className, control.className);
+    const DWORD style = static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE));
+    EXPECT_EQ(style & control.styleMask, control.style) << std::hex << style;
+    if (std::string(control.className) == "ComboBox") {
+      EXPECT_EQ(itemStyle & WS_VSCROLL, DWORD(WS_VSCROLL)) << "a vertical scroll bar";
+    } else {
+      EXPECT_EQ(windowText(child), control.text);
+    }
+    child = GetWindow(child, GW_HWNDNEXT);
+  }
+  EXPECT_EQ(child, nullptr) << "nothing more";
+  DestroyWindow(dialog);
+}
 
 TEST_F(SerialSettingsDialog, EveryListEntryStoresItsValueAndIsShownAgain) {
   open();
@@ -241,6 +373,28 @@ TEST_F(SerialSettingsDialog, EvenParityWithOneStopBitReachesTheOpenPort) {
   // The parity cannot be read back here: a Linux pseudo-terminal always
   // holds 8 data bits without parity, so the port reports no parity whatever
   // SetCommState was given. It is checked in the record above.
+}
+
+// Cancel still applies the stored line settings to an open port; a port
+// that refuses them gives "Settings failed!" and stays open and connected.
+TEST_F(SerialSettingsDialog, CancelWhileConnectedAppliesAndReportsARefusingPort) {
+  open();
+  // An event handle stands in for a port that refuses every line setting.
+  HANDLE refusingPort = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(refusingPort, nullptr);
+  state_->comHandle = refusingPort;
+  state_->connected = true;
+
+  const SettingsCommand command = operateSettingsDialog(window_, [&](HWND dialog) {
+    selectEntry(dialog, kBaudList, 0);  // 110 baud, then Cancel
+    press(dialog, IDCANCEL);
+  });
+  ASSERT_TRUE(command.dialogAppeared);
+  EXPECT_EQ(command.messageAfter, "Settings failed!");
+  EXPECT_TRUE(state_->connected);
+  EXPECT_EQ(state_->comHandle, refusingPort);
+  EXPECT_EQ(state_->baudRate, 38400u) << "Cancel changes no field";
+  // The window's destruction disconnects and closes the handle.
 }
 
 }  // namespace

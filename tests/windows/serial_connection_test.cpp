@@ -1,11 +1,13 @@
 // The serial connection on the real COM API under Wine, with the test as the
 // far end of COM2: connect and disconnect from the menu commands, the single
-// line feed after connect, chunked reads, writes without a port, failures.
+// line feed after connect, the port's time-outs, chunked reads, writes
+// without a port, failures and their reports.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 #include "app/app_state.h"
@@ -29,7 +31,7 @@ class SerialLine : public ::testing::Test {
  protected:
   void SetUp() override {
     if (farEndPort() == 0) GTEST_SKIP() << "no far end on this bench (host tree not built)";
-    window_ = createQuietMainWindow("[Serial Port]\r\nPort=2\r\n");
+    window_ = createQuietMainWindow("[Serial Port]\r\nPort=2\r\nBaudRate=9600\r\n");
     ASSERT_NE(window_, nullptr);
     state_ = appStateOf(window_);
   }
@@ -52,6 +54,22 @@ TEST_F(SerialLine, ConnectSendsOneLineFeedAndDisconnectTakesItDown) {
   EXPECT_EQ(windowTitle(window_), "VYR-ETH - Connected");
   EXPECT_NE(state_->readerThread, nullptr);
   EXPECT_EQ(controller.receive(1000, 2), "\n") << "exactly one byte, 0x0A";
+
+  // Reads return what is queued at once; writes get 19200 / 9600 = 2 ms per
+  // byte, fixed at connect: a later baud rate leaves it as it is.
+  COMMTIMEOUTS timeouts = {};
+  ASSERT_TRUE(GetCommTimeouts(state_->comHandle, &timeouts));
+  EXPECT_EQ(timeouts.ReadIntervalTimeout, MAXDWORD);
+  EXPECT_EQ(timeouts.ReadTotalTimeoutMultiplier, 0u);
+  EXPECT_EQ(timeouts.ReadTotalTimeoutConstant, 1000u);
+  EXPECT_EQ(timeouts.WriteTotalTimeoutMultiplier, 2u);
+  EXPECT_EQ(timeouts.WriteTotalTimeoutConstant, 0u);
+  state_->baudRate = 110;
+  ASSERT_TRUE(applyCommSettings(window_));
+  ASSERT_TRUE(GetCommTimeouts(state_->comHandle, &timeouts));
+  EXPECT_EQ(timeouts.WriteTotalTimeoutMultiplier, 2u);
+  state_->baudRate = 9600;
+  ASSERT_TRUE(applyCommSettings(window_));
 
   serialWrite(window_, "ve\r", 3);
   EXPECT_EQ(controller.receive(1000, 3), "ve\r");
@@ -127,7 +145,10 @@ class SerialFailures : public ::testing::Test {
 TEST_F(SerialFailures, PortThatDoesNotExist) {
   window_ = createQuietMainWindow("[Serial Port]\r\nPort=7\r\n");
   MessageBoxAnswerer boxes({{"Error", IDOK}, {"VYR-ETH Production Tests", IDOK}});
+  HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+  SetCursor(arrow);
   SendMessageA(window_, WM_COMMAND, IDM_CONNECT, 0);
+  EXPECT_EQ(GetCursor(), arrow) << "the wait cursor is gone";
   ASSERT_TRUE(boxes.wait());
   EXPECT_EQ(boxes.seen()[0].text, "Failed to open COM7");
   EXPECT_EQ(boxes.seen()[0].owner, window_);
@@ -148,6 +169,50 @@ TEST_F(SerialFailures, ZeroBaudRateFailsTheConnection) {
   EXPECT_EQ(boxes.text(), "Connection failed.");
   EXPECT_FALSE(appStateOf(window_)->connected);
   EXPECT_EQ(appStateOf(window_)->comHandle, nullptr) << "the port is closed again";
+}
+
+// A write that completes at once leaves no trace in the terminal. One that
+// is pending and then fails reports its system error there even with errors
+// not displayed, and no line-error report follows. A pipe whose reader takes
+// nothing stands in for a stalled line (it has no line errors to give).
+TEST_F(SerialFailures, PendingWriteThatFailsIsReportedInTheTerminal) {
+  window_ = createQuietMainWindow();
+  AppState& state = *appStateOf(window_);
+  state.displayErrors = false;
+  const std::string pipe = "\\\\.\\pipe\\vyr-stalled-line-" + std::to_string(GetCurrentProcessId());
+  HANDLE readerEnd = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                                      PIPE_TYPE_BYTE, 1, 64, 64, 0, nullptr);
+  ASSERT_NE(readerEnd, INVALID_HANDLE_VALUE);
+  state.comHandle = CreateFileA(pipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+  ASSERT_NE(state.comHandle, INVALID_HANDLE_VALUE);
+  const std::string blank(kTerminalColumns, ' ');
+
+  serialWrite(window_, "ve\r", 3);
+  EXPECT_EQ(std::string(state.screen, kTerminalColumns), blank) << "a completed write prints nothing";
+
+  // The operator's side gives up on the stalled write; should the write never
+  // have been pending, the reader's end is closed after a while so the test
+  // cannot hang.
+  std::atomic<bool> returned{false};
+  std::thread canceller([&] {
+    for (int attempt = 0; attempt < 200 && !returned; ++attempt) {
+      Sleep(50);
+      CancelIoEx(state.comHandle, &state.writeOverlapped);
+    }
+    if (!returned) DisconnectNamedPipe(readerEnd);
+  });
+  const std::string stalled(8192, 'x');
+  serialWrite(window_, stalled.data(), static_cast<DWORD>(stalled.size()));
+  returned = true;
+  canceller.join();
+
+  const std::string report = "<Com Error 0x3e3>";
+  EXPECT_EQ(std::string(state.screen, kTerminalColumns), report + blank.substr(report.size()));
+  EXPECT_EQ(state.cursorColumn, static_cast<int32_t>(report.size()));
+  CloseHandle(state.comHandle);
+  state.comHandle = nullptr;
+  CloseHandle(readerEnd);
 }
 
 // Which items a popup offers depends on the connection alone.

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -63,14 +64,33 @@ struct BindingCase {
   const char* folder;
   int apiResult;
   int dialogsResult;
+  int apiFilled;      // slots filled, all at the front of the table
+  int dialogsFilled;
 };
 void PrintTo(const BindingCase& row, std::ostream* out) { *out << row.name; }
 
 const BindingCase kBindings[] = {
-    {"Complete", SIM_STATION_DIR, kBindOk, kBindOk},
-    {"ApiLackingLast", SIM_VARIANTS_DIR "/api-lacking-last", kBindEntryMissing, kBindLibraryNotLoaded},
-    {"DialogsLackingOne", SIM_VARIANTS_DIR "/dialogs-lacking-one", kBindLibraryNotLoaded, kBindEntryMissing},
+    {"Complete", SIM_STATION_DIR, kBindOk, kBindOk, 149, 17},
+    {"ApiLackingLast", SIM_VARIANTS_DIR "/api-lacking-last", kBindEntryMissing, kBindLibraryNotLoaded,
+     148, 0},
+    {"DialogsLackingOne", SIM_VARIANTS_DIR "/dialogs-lacking-one", kBindLibraryNotLoaded,
+     kBindEntryMissing, 0, 16},
 };
+
+// How many slots of an entry table are filled; -1 when a filled slot follows
+// an empty one.
+template <typename Table>
+int filledSlots(const Table& table) {
+  FARPROC slots[sizeof(Table) / sizeof(FARPROC)];
+  std::memcpy(slots, &table, sizeof slots);
+  int filled = 0;
+  for (int i = 0; i < static_cast<int>(sizeof slots / sizeof slots[0]); ++i) {
+    if (slots[i] == nullptr) continue;
+    if (filled != i) return -1;
+    ++filled;
+  }
+  return filled;
+}
 
 class StationBinding : public ::testing::TestWithParam<BindingCase> {};
 
@@ -79,16 +99,14 @@ TEST_P(StationBinding, AcceptsCompleteLibrariesOnly) {
   ASSERT_TRUE(SetDllDirectoryA(windowsPath(row.folder).c_str())) << GetLastError();
   EXPECT_EQ(bindApiLibrary(), row.apiResult);
   EXPECT_EQ(bindDialogsLibrary(), row.dialogsResult);
-  if (row.apiResult == kBindEntryMissing) {
-    EXPECT_NE(apiEntries.KVSetVelocityOverride, nullptr) << "the 148 entries before the missing one are filled";
-    EXPECT_EQ(apiEntries.KVGetDigitalIOEx, nullptr);
-  }
+  // Slots are filled in resolution order up to the first missing name; the
+  // tables start empty in this process.
+  EXPECT_EQ(filledSlots(apiEntries), row.apiFilled);
+  EXPECT_EQ(filledSlots(dialogsEntries), row.dialogsFilled);
   if (row.apiResult == kBindOk) {
-    EXPECT_NE(apiEntries.KVGetDigitalIOEx, nullptr);
-    EXPECT_NE(apiEntries.zelcmdex, nullptr);
-  }
-  if (row.dialogsResult == kBindOk) {
-    EXPECT_NE(dialogsEntries.KVDLG_ModuleDescEx, nullptr);
+    EXPECT_EQ(reinterpret_cast<void*>(apiEntries.zelcmdex),
+              reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kvapi32.dll"), "zelcmdex")))
+        << "each slot holds the entry of its own name";
   }
 }
 
