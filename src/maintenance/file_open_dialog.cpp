@@ -29,7 +29,9 @@ std::optional<ChosenFile> chooseExistingFile(HWND mainWindow, const char* filter
   dialog.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
   if (GetOpenFileNameA(&dialog) == 0) return std::nullopt;
 
-  char drive[_MAX_DRIVE], folder[_MAX_DIR], baseName[_MAX_FNAME], extension[_MAX_EXT];
+  // Each part gets room for the whole path, so no part of a chosen path can
+  // outgrow its buffer.
+  char drive[MAX_PATH], folder[MAX_PATH], baseName[MAX_PATH], extension[MAX_PATH];
   _splitpath(path, drive, folder, baseName, extension);
   return ChosenFile{std::string(drive) + folder, std::string(baseName) + extension};
 }
