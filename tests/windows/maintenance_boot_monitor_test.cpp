@@ -1,14 +1,16 @@
 // The boot monitor operations on a station that is not connected: each
 // shows its line in the terminal, keeps its pauses (a send to a closed port
-// returns at once), hands the two loads to the image transfer, and gives the
-// cursor back. What reaches the serial line: maintenance_serial_line_test.
+// returns at once), hands the two loads to the image transfer, and shows the
+// wait cursor meanwhile and gives the previous one back. What reaches the serial line: maintenance_serial_line_test.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "maintenance/boot_monitor_ops.h"
 #include "maintenance_bench/box_watcher.h"
@@ -16,6 +18,39 @@
 #include "support/station_window.h"
 
 namespace {
+
+// Watches the cursor of the calling thread from a second thread that shares
+// its input state, and notes whether the wait cursor was ever shown.
+class WaitCursorWatch {
+ public:
+  WaitCursorWatch() : watched_(GetCurrentThreadId()) {
+    thread_ = std::thread([this] {
+      AttachThreadInput(GetCurrentThreadId(), watched_, TRUE);
+      const HCURSOR wait = LoadCursorA(nullptr, IDC_WAIT);
+      attached_ = true;
+      while (!stop_) {
+        if (GetCursor() == wait) seen_ = true;
+        Sleep(5);
+      }
+      AttachThreadInput(GetCurrentThreadId(), watched_, FALSE);
+    });
+    while (!attached_) Sleep(1);
+  }
+  ~WaitCursorWatch() { stopAndJoin(); }
+  bool seen() {
+    stopAndJoin();
+    return seen_;
+  }
+
+ private:
+  void stopAndJoin() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  DWORD watched_;
+  std::atomic<bool> attached_{false}, stop_{false}, seen_{false};
+  std::thread thread_;
+};
 
 struct OperationRow {
   const char* name;
@@ -48,10 +83,15 @@ TEST(BootMonitorOperations, ShowTheirLineKeepTheirPausesAndSendTheirImage) {
     HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
     SetCursor(arrow);
     BoxWatcher watcher;
+    WaitCursorWatch cursor;
     const DWORD start = timeGetTime();
     row.operation(window.hwnd());
     const DWORD elapsed = timeGetTime() - start;
 
+    // Only the operations with pauses last long enough to be watched.
+    if (row.leastMs > 0) {
+      EXPECT_TRUE(cursor.seen()) << row.name << ": no wait cursor";
+    }
     EXPECT_GE(elapsed, row.leastMs) << row.name;
     EXPECT_EQ(GetCursor(), arrow) << row.name << ": cursor not given back";
     EXPECT_EQ(std::string(state.screen, strlen(row.firstLine)), row.firstLine) << row.name;

@@ -116,6 +116,7 @@ class FileLoading : public ::testing::Test {
     if (boxes_.empty()) return "";
     if (boxes_.size() > 1) return "more than one box";
     EXPECT_EQ(boxes_[0].owner, window_.hwnd());
+    EXPECT_EQ(boxes_[0].style, UINT(MB_ICONERROR | MB_OK)) << boxes_[0].text;
     return boxes_[0].caption + ": " + boxes_[0].text;
   }
 
@@ -238,11 +239,13 @@ TEST_F(FileLoading, EachLoaderHasItsDialogAndRemoteFolder) {
   }
 }
 
-TEST_F(FileLoading, CancelledDialogLoadsNothing) {
+TEST_F(FileLoading, CancelledOrRefusedDialogLoadsNothing) {
   for (const Loader& loader : {Loader(loadConfigFile), Loader(loadFpgaFile), Loader(loadMacroFile)}) {
     EXPECT_EQ(load(loader, ""), 1);
     EXPECT_TRUE(dialog_.found);
   }
+  EXPECT_EQ(load(loadConfigFile, state().configPath + "vovede5084_missing.hex"), 1);
+  EXPECT_TRUE(dialog_.refused) << "the dialog took a file that does not exist";
   EXPECT_FALSE(bench_.lastRun()) << "a file was uploaded";
   EXPECT_TRUE(libraryCalls.empty());
   EXPECT_EQ(state().lastUsedPath, "c:\\before\\");

@@ -1,10 +1,12 @@
 // "Get RTEMS Version": the first line of version.txt in the firmware-images
 // folder shown in a box, read in text mode, at most 79 characters; the
-// error box names the full path of a missing file.
+// file is closed before the box shows; the error box names the full path of
+// a missing file.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -19,13 +21,26 @@ class FirmwareVersion : public ::testing::Test {
  protected:
   void SetUp() override { window_.state().rtemsPath = bench_.files() + "rtems\\"; }
 
-  // The one box shown, as "caption: text".
+  // The one box shown, as "caption: text". While it is up, the version file
+  // must be closed again: only then can it be opened without sharing.
   std::string show() {
-    BoxWatcher watcher;
+    const std::string path = window_.state().rtemsPath + "version.txt";
+    std::atomic<bool> fileClosed{false};
+    BoxWatcher watcher({"Error", "VYR-ETH Firmware"}, [&] {
+      HANDLE alone = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      fileClosed = alone != INVALID_HANDLE_VALUE;
+      if (fileClosed) CloseHandle(alone);
+    });
     showFirmwareVersion(window_.hwnd());
     const std::vector<SeenBox> boxes = watcher.seen();
     if (boxes.size() != 1) return "boxes shown: " + std::to_string(boxes.size());
     EXPECT_EQ(boxes[0].owner, window_.hwnd());
+    EXPECT_EQ(boxes[0].style,
+              UINT(boxes[0].caption == "Error" ? MB_ICONERROR | MB_OK : MB_ICONINFORMATION | MB_OK))
+        << boxes[0].caption;
+    if (boxes[0].caption != "Error") {
+      EXPECT_TRUE(fileClosed) << "the version file is still open";
+    }
     return boxes[0].caption + ": " + boxes[0].text;
   }
 

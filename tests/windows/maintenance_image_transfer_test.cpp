@@ -38,6 +38,13 @@ class ImageTransfer : public ::testing::Test {
     boxes_ = watcher.seen();
     return result;
   }
+  // The one box the last transfer showed, as "caption: text".
+  std::string onlyBox() const {
+    if (boxes_.size() != 1) return "boxes shown: " + std::to_string(boxes_.size());
+    EXPECT_EQ(boxes_[0].owner, window_.hwnd());
+    EXPECT_EQ(boxes_[0].style, UINT(MB_ICONERROR | MB_OK)) << boxes_[0].text;
+    return boxes_[0].caption + ": " + boxes_[0].text;
+  }
   std::string tftpLine(const std::string& localPath) const {
     return "\"" + bench_.tools() + "tftp.exe\" 127.0.0.1 put \"" + localPath + "\"";
   }
@@ -61,10 +68,9 @@ TEST_F(ImageTransfer, NormalModeSendsTheStandardImageWithoutAsking) {
 
 TEST_F(ImageTransfer, NormalModeReportsAMissingStandardImage) {
   EXPECT_EQ(transfer(""), 1);
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].text, "Test macro " + bench_.files() +
-                                "rtems\\rtems-vovede.hex not found. Check the application paths "
-                                "in \"Tools | Options\".");
+  EXPECT_EQ(onlyBox(), "Error: Test macro " + bench_.files() +
+                           "rtems\\rtems-vovede.hex not found. Check the application paths "
+                           "in \"Tools | Options\".");
   EXPECT_FALSE(bench_.lastRun());
 }
 
@@ -97,13 +103,22 @@ TEST_F(ImageTransfer, DeveloperModeCancelledSendsNothing) {
   EXPECT_TRUE(boxes_.empty()) << boxes_[0].text;
 }
 
+TEST_F(ImageTransfer, DeveloperModeDialogRefusesAFileThatDoesNotExist) {
+  state().developerMode = true;
+  bench_.writeFile("images\\fw2.hex");
+  EXPECT_EQ(transfer(bench_.files() + "images\\missing.hex"), 1);
+  EXPECT_TRUE(dialog_.refused) << "the dialog took a missing file";
+  EXPECT_FALSE(bench_.lastRun()) << "a tool was started";
+  EXPECT_EQ(state().lastUsedPath, startFolder_);
+  EXPECT_TRUE(boxes_.empty()) << boxes_[0].text;
+}
+
 TEST_F(ImageTransfer, DeveloperModeRemembersTheFolderEvenWhenTheTransferFails) {
   state().developerMode = true;
   bench_.installTool("tftp.exe", "exit 3");
   const std::string chosen = bench_.writeFile("images\\fw3.hex");
   EXPECT_EQ(transfer(chosen), 1);
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].text, "Tftp returned error 3");
+  EXPECT_EQ(onlyBox(), "Error: Tftp returned error 3");
   EXPECT_EQ(state().lastUsedPath, bench_.files() + "images\\");
 }
 

@@ -65,6 +65,7 @@ TEST(ToolDeadline, ToolStillRunningAtTheDeadlineIsLeftRunning) {
   ASSERT_EQ(boxes.size(), 2u);
   for (const SeenBox& box : boxes) {
     EXPECT_EQ(box.caption, "Error");
+    EXPECT_EQ(box.style, UINT(MB_ICONERROR | MB_OK));
     EXPECT_EQ(box.text, "CreateProcess() took longer than 60 seconds to complete");
   }
 }

@@ -39,6 +39,7 @@ class TransferTools : public ::testing::Test {
   std::string onlyBox() const {
     if (boxes_.size() != 1) return "boxes shown: " + std::to_string(boxes_.size());
     EXPECT_EQ(boxes_[0].owner, window());
+    EXPECT_EQ(boxes_[0].style, UINT(MB_ICONERROR | MB_OK)) << boxes_[0].text;
     return boxes_[0].caption + ": " + boxes_[0].text;
   }
 

@@ -2,6 +2,8 @@
 #include "maintenance_bench/box_watcher.h"
 
 #include <cstring>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -34,9 +36,58 @@ HWND findBox(const char* caption) {
   return search.found;
 }
 
+BOOL CALLBACK collectControl(HWND control, LPARAM parameter) {
+  reinterpret_cast<std::vector<HWND>*>(parameter)->push_back(control);
+  return TRUE;
+}
+
+struct BoxIcon {
+  LPCSTR icon;
+  UINT flag;
+};
+const BoxIcon kBoxIcons[] = {{IDI_HAND, MB_ICONERROR},
+                             {IDI_EXCLAMATION, MB_ICONWARNING},
+                             {IDI_ASTERISK, MB_ICONINFORMATION},
+                             {IDI_QUESTION, MB_ICONQUESTION}};
+
+// A system icon is one shared handle per process, but Wine may hand two
+// threads that load it for the first time at the same moment two different
+// handles: loading them once before any box shows keeps one handle each.
+void loadBoxIcons() {
+  for (const BoxIcon& candidate : kBoxIcons) LoadIconA(nullptr, candidate.icon);
+}
+
 }  // namespace
 
-BoxWatcher::BoxWatcher(std::vector<std::string> captions) : captions_(std::move(captions)) {
+UINT shownStyle(HWND box) {
+  std::vector<HWND> controls;
+  EnumChildWindows(box, collectControl, reinterpret_cast<LPARAM>(&controls));
+  UINT icon = 0;
+  std::set<int> buttons;
+  for (HWND control : controls) {
+    if (!IsWindowVisible(control)) continue;
+    char className[32] = {};
+    GetClassNameA(control, className, sizeof className);
+    const LONG style = GetWindowLongA(control, GWL_STYLE);
+    if (lstrcmpiA(className, "Static") == 0 && (style & SS_TYPEMASK) == SS_ICON) {
+      const HICON shown = reinterpret_cast<HICON>(SendMessageA(control, STM_GETICON, 0, 0));
+      for (const BoxIcon& candidate : kBoxIcons)
+        if (shown != nullptr && shown == LoadIconA(nullptr, candidate.icon)) icon = candidate.flag;
+    } else if (lstrcmpiA(className, "Button") == 0) {
+      buttons.insert(GetDlgCtrlID(control));
+    }
+  }
+  UINT type = MB_TYPEMASK;
+  if (buttons == std::set<int>{IDOK}) type = MB_OK;
+  if (buttons == std::set<int>{IDOK, IDCANCEL}) type = MB_OKCANCEL;
+  if (buttons == std::set<int>{IDYES, IDNO}) type = MB_YESNO;
+  if (buttons == std::set<int>{IDYES, IDNO, IDCANCEL}) type = MB_YESNOCANCEL;
+  return icon | type;
+}
+
+BoxWatcher::BoxWatcher(std::vector<std::string> captions, std::function<void()> whileShown)
+    : captions_(std::move(captions)), whileShown_(std::move(whileShown)) {
+  loadBoxIcons();
   thread_ = std::thread([this] { run(); });
 }
 
@@ -59,9 +110,10 @@ void BoxWatcher::run() {
       GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        seen_.push_back({caption, text, GetWindow(box, GW_OWNER)});
+        seen_.push_back({caption, text, GetWindow(box, GW_OWNER), shownStyle(box)});
       }
       answered_.insert(box);
+      if (whileShown_) whileShown_();
       SendMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
     }
     Sleep(10);

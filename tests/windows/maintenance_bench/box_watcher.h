@@ -1,12 +1,13 @@
 // Answers, from a second thread, every message box of this process with one
-// of the given captions, pressing OK and recording what each said; stops
-// when destroyed. Running one around a call keeps a box the call did not
-// promise from hanging the test, and shows that none appeared.
+// of the given captions, pressing OK and recording what each said and
+// showed; stops when destroyed. Running one around a call keeps a box the
+// call did not promise from hanging the test, and shows that none appeared.
 #pragma once
 
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -17,11 +18,20 @@ struct SeenBox {
   std::string caption;
   std::string text;
   HWND owner;
+  UINT style;  // the MB_ICON* and button flags the box shows (see shownStyle)
 };
+
+// The flags a shown message box was asked for, read from what it shows: its
+// icon (MB_ICONERROR, MB_ICONWARNING, MB_ICONINFORMATION, MB_ICONQUESTION or
+// none) with its buttons (MB_OK, MB_OKCANCEL, MB_YESNO, MB_YESNOCANCEL;
+// MB_TYPEMASK for any other set).
+UINT shownStyle(HWND box);
 
 class BoxWatcher {
  public:
-  explicit BoxWatcher(std::vector<std::string> captions = {"Error", "VYR-ETH Firmware"});
+  // `whileShown`, if given, runs while each box is up, before OK is pressed.
+  explicit BoxWatcher(std::vector<std::string> captions = {"Error", "VYR-ETH Firmware"},
+                      std::function<void()> whileShown = nullptr);
   ~BoxWatcher();
   BoxWatcher(const BoxWatcher&) = delete;
   BoxWatcher& operator=(const BoxWatcher&) = delete;
@@ -32,6 +42,7 @@ class BoxWatcher {
   void run();
 
   std::vector<std::string> captions_;
+  std::function<void()> whileShown_;
   std::atomic<bool> stop_{false};
   mutable std::mutex mutex_;
   std::vector<SeenBox> seen_;

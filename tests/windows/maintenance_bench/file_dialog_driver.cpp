@@ -109,7 +109,9 @@ void FileDialogDriver::run(DWORD timeoutMs) {
     return;
   }
   SendMessageA(nameEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path_.c_str()));
-  SendMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+  // Posted: a refused path shows a box from inside the click, which a sent
+  // click would wait for.
+  PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
 
   // A path the dialog refuses leaves it open (with a box of its own above
   // it): close whatever is open so the call under test returns.
