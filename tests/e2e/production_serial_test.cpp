@@ -136,6 +136,9 @@ TEST_F(ProductionSerial, DacTestStartsAndStopsThePattern) {
 
   station().drive("command 1170");
   EXPECT_EQ(receivedAfter(start.size()), start);
+  const auto chunks = vctl::parseConsoleLog(controller().control("rx").lines);
+  EXPECT_GE(arrivalOf(chunks, start.size() - 1) - arrivalOf(chunks, 0), 15 * 10 - 50)
+      << "10 ms after each line, not all at the end: the last line comes 15 pauses after the first";
   EXPECT_EQ(state("pattern_running"), "1");
   EXPECT_EQ(state("pattern_axes"), "1,2,3,4,5,6,7,8");
 

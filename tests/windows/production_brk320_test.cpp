@@ -337,7 +337,7 @@ TEST_F(Brk320Modal, OkEscapeAndCloseBoxEndItWithResultOne) {
       {"close box", pressCloseBox},
   };
   for (const CloseRow& row : rows) {
-    HWND focus = nullptr;
+    int focus = 0;
     const ModalRun run = runModal(
         kCaption,
         [&] {
@@ -345,15 +345,13 @@ TEST_F(Brk320Modal, OkEscapeAndCloseBoxEndItWithResultOne) {
                                  brk320DialogProc, 0);
         },
         [&](HWND dialog) {
-          GUITHREADINFO info = {sizeof info};
-          GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info);
-          focus = info.hwndFocus == GetDlgItem(dialog, IDOK) ? info.hwndFocus : nullptr;
+          focus = focusedControlId(dialog);
           row.close(dialog);
           EXPECT_TRUE(waitUntilClosed(dialog)) << row.name;
         });
     ASSERT_TRUE(run.found) << row.name;
     EXPECT_EQ(run.result, 1) << row.name;
-    EXPECT_NE(focus, nullptr) << row.name << ": focus starts on OK";
+    EXPECT_EQ(focus, IDOK) << row.name << ": focus starts on OK";
   }
 }
 

@@ -235,12 +235,15 @@ TEST_F(ProductionLine, DacDialogKeepsOrAbandonsTheOffsets) {
       {"close box", pressCloseBox, "ve\r", 0},
   };
   for (const CloseRow& row : rows) {
+    int focus = 0;
     const ModalRun run =
         openDirectly("DACDialog", dacDialogProc, &selectedDacAxis, kDacCaption, [&](HWND dialog) {
+          focus = focusedControlId(dialog);
           row.close(dialog);
           EXPECT_TRUE(waitUntilClosed(dialog)) << row.name;
         });
     ASSERT_TRUE(run.found) << row.name;
+    EXPECT_EQ(focus, IDOK) << row.name << ": focus starts on OK";
     EXPECT_EQ(run.result, row.result) << row.name;
     expectLine(row.line, row.name);
   }
@@ -303,13 +306,16 @@ TEST_F(ProductionLine, PotDialogWriteProtectsOnlyOnOk) {
       {"close box", pressCloseBox, "", 1},
   };
   for (const CloseRow& row : rows) {
+    int focus = 0;
     const ModalRun run = openDirectly("PotDialog", potDialogProc, &selectedPotChannel, kPotCaption,
                                       [&](HWND dialog) {
+                                        focus = focusedControlId(dialog);
                                         controller_->receive(2000, sizeof kPotCentreLines - 1);
                                         row.close(dialog);
                                         EXPECT_TRUE(waitUntilClosed(dialog)) << row.name;
                                       });
     ASSERT_TRUE(run.found) << row.name;
+    EXPECT_EQ(focus, IDOK) << row.name << ": focus starts on OK";
     EXPECT_EQ(run.result, row.result) << row.name;
     if (*row.line != '\0')
       expectLine(row.line, row.name);

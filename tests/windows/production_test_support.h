@@ -169,6 +169,16 @@ inline void pressEscape(HWND dialog) {
 }
 inline void pressCloseBox(HWND dialog) { PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
+// The id of the control that has the keyboard focus in the dialog's thread
+// (0 when none of its controls has it); for the operator thread.
+inline int focusedControlId(HWND dialog) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info)) return 0;
+  if (info.hwndFocus == nullptr || GetParent(info.hwndFocus) != dialog) return 0;
+  return GetDlgCtrlID(info.hwndFocus);
+}
+
 // Waits (at most 5 s) until the dialog has ended.
 inline bool waitUntilClosed(HWND dialog) {
   for (int i = 0; i < 500; ++i) {
