@@ -15,7 +15,7 @@
 #include "production/production_commands.h"
 #include "production_test_support.h"
 #include "res/resource.h"
-#include "support/message_box_answerer.h"
+#include "maintenance_bench/box_watcher.h"
 #include "support/station_window.h"
 
 namespace {
@@ -299,11 +299,16 @@ TEST_F(Brk320Dialog, HandleIsTheLowSixteenBitsOfTheOpenResult) {
     controller.calls.clear();
     controller.openResult = static_cast<int32_t>(row.openResult);
     if (row.message != nullptr) {
-      MessageBoxAnswerer operatorAnswer("Error", IDOK);
-      press(6);
-      ASSERT_TRUE(operatorAnswer.wait()) << row.name << ": no \"Error\" box";
-      EXPECT_EQ(operatorAnswer.text(), row.message) << row.name;
-      EXPECT_EQ(operatorAnswer.owner(), dialog_) << row.name;
+      std::vector<SeenBox> boxes;
+      {
+        BoxWatcher operatorAnswers({"Error"});
+        press(6);
+        boxes = operatorAnswers.seen();
+      }
+      ASSERT_EQ(boxes.size(), 1u) << row.name << ": one \"Error\" box";
+      EXPECT_EQ(boxes[0].text, row.message) << row.name;
+      EXPECT_EQ(boxes[0].owner, dialog_) << row.name;
+      EXPECT_EQ(boxes[0].style, UINT(MB_ICONERROR | MB_OK)) << row.name;
       EXPECT_EQ(controller.calls, std::vector<std::string>{"KVOpen 17 2 \"\""}) << row.name;
       EXPECT_EQ(lampOf(dialog_, 6), 1u) << row.name << ": lamp unchanged";
       EXPECT_EQ(reportOf(dialog_).rfind("Testing axis #6\r\n", 0), 0u) << row.name;
