@@ -17,6 +17,7 @@
 #include "res/resource.h"
 #include "serial/serial_settings_dialog.h"
 #include "serial/serial_settings_fields.h"
+#include "support/dialog_layout.h"
 #include "support/far_end.h"
 #include "support/message_box_answerer.h"
 #include "support/station_window.h"
@@ -101,36 +102,7 @@ void press(HWND dialog, int buttonId) {
   PostMessageA(GetDlgItem(dialog, buttonId), BM_CLICK, 0, 0);
 }
 
-class SerialSettingsDialog : public ::testing::Test {
- protected:
-  void open(const std::string& settings = "") {
-    window_ = createQuietMainWindow(settings);
-    ASSERT_NE(window_, nullptr);
-    state_ = appStateOf(window_);
-  }
-  void TearDown() override {
-    if (window_ != nullptr) DestroyWindow(window_);
-  }
-
-  HWND window_ = nullptr;
-  AppState* state_ = nullptr;
-};
-
-// One control of the template, in tab order; its style is compared under
-// the mask.
-struct TemplateControl {
-  int id;  // -1: a control without id
-  const char* className;
-  const char* text;
-  DWORD style;
-  DWORD styleMask;
-};
-
-std::string windowText(HWND window) {
-  char text[256] = {};
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
+class SerialSettingsDialog : public QuietMainWindowTest {};
 
 // The styles of the template's items, in order, as the resource holds them
 // (a control may change its own style once made).
@@ -166,84 +138,57 @@ TEST_F(SerialSettingsDialog, IsBuiltFromItsTemplate) {
                                    serialSettingsDialogProc, 0);
   ASSERT_NE(dialog, nullptr) << GetLastError();
 
-  EXPECT_EQ(windowText(dialog), kCaption);
-  const DWORD frame = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-  EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(dialog, GWL_STYLE)) & frame, frame);
-  LOGFONTA font = {};
-  GetObjectA(reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0)), sizeof font, &font);
-  EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
-  HDC screen = GetDC(nullptr);
-  EXPECT_EQ(font.lfHeight, -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72));
-  ReleaseDC(nullptr, screen);
-  RECT expected = {25, 20, 200, 175};  // each field mapped on its own
-  MapDialogRect(dialog, &expected);
-  RECT client;
-  GetClientRect(dialog, &client);
-  EXPECT_EQ(client.right, expected.right);
-  EXPECT_EQ(client.bottom, expected.bottom);
-  POINT ownerOrigin = {0, 0}, origin = {0, 0};
-  ClientToScreen(window_, &ownerOrigin);
-  ClientToScreen(dialog, &origin);
-  EXPECT_EQ(origin.x - ownerOrigin.x, expected.left) << "placed in the owner's client area";
-  EXPECT_EQ(origin.y - ownerOrigin.y, expected.top);
+  expectDialogFrame(dialog, kCaption, 200, 175);
+  expectDialogOrigin(dialog, window_, 25, 20);
 
   const DWORD shown = WS_CHILD | WS_VISIBLE;
   const DWORD buttonMask = shown | 0x0F;
   // A combo box hands its scroll-bar style on to its list: that one is read
-  // from the template.
+  // from the template below. A list shows its selected entry: the record's
+  // value.
   const DWORD list = shown | CBS_DROPDOWNLIST | WS_TABSTOP;
   const DWORD listMask = list | CBS_SORT | 0x03;
   const DWORD label = shown | SS_RIGHT;
   const DWORD labelMask = shown | SS_TYPEMASK;
   const DWORD group = shown | BS_GROUPBOX;
   const DWORD box = shown | BS_AUTOCHECKBOX;
-  const TemplateControl controls[] = {
-      {-1, "Button", "&COM Options:", group, buttonMask},
-      {-1, "Static", "&Port:", label, labelMask},
-      {4000, "ComboBox", "", list, listMask},
-      {-1, "Static", "&Baud Rate:", label, labelMask},
-      {4010, "ComboBox", "", list, listMask},
-      {-1, "Static", "&Data Bits:", label, labelMask},
-      {4020, "ComboBox", "", list, listMask},
-      {-1, "Static", "P&arity:", label, labelMask},
-      {4030, "ComboBox", "", list, listMask},
-      {-1, "Static", "&Stop Bits:", label, labelMask},
-      {4040, "ComboBox", "", list, listMask},
-      {-1, "Static", "F&low:", label, labelMask},
-      {4050, "Button", "DTR/DSR", box, buttonMask},
-      {4060, "Button", "RTS/CTS", box, buttonMask},
-      {4070, "Button", "XON/XOFF", box, buttonMask},
-      {-1, "Button", "&TTY Options:", group, buttonMask},
-      {4080, "Button", "Autowrap", box, buttonMask},
-      {4090, "Button", "New Line", box, buttonMask},
-      {4100, "Button", "Local Echo", box, buttonMask},
-      {-1, "Button", "Control &Options", group, buttonMask},
-      {4120, "Button", "Display Errors", box, buttonMask},
-      {4110, "Button", "&Font", shown | BS_PUSHBUTTON, buttonMask},
-      {IDOK, "Button", "OK", shown | BS_DEFPUSHBUTTON, buttonMask},
-      {IDCANCEL, "Button", "Cancel", shown | BS_PUSHBUTTON, buttonMask},
+  const DWORD push = shown | BS_PUSHBUTTON;
+  const std::vector<ControlRow> controls = {
+      {-1, "Button", "&COM Options:", 5, 5, 115, 138, group, buttonMask},
+      {-1, "Static", "&Port:", 10, 20, 40, 10, label, labelMask},
+      {4000, "ComboBox", "COM1", 55, 18, 60, 60, list, listMask},
+      {-1, "Static", "&Baud Rate:", 10, 38, 40, 10, label, labelMask},
+      {4010, "ComboBox", "38.4k", 55, 36, 60, 100, list, listMask},
+      {-1, "Static", "&Data Bits:", 10, 56, 40, 10, label, labelMask},
+      {4020, "ComboBox", "8", 55, 54, 60, 60, list, listMask},
+      {-1, "Static", "P&arity:", 10, 74, 40, 10, label, labelMask},
+      {4030, "ComboBox", "None", 55, 72, 60, 70, list, listMask},
+      {-1, "Static", "&Stop Bits:", 10, 92, 40, 10, label, labelMask},
+      {4040, "ComboBox", "1", 55, 90, 60, 50, list, listMask},
+      {-1, "Static", "F&low:", 10, 109, 40, 10, label, labelMask},
+      {4050, "Button", "DTR/DSR", 55, 108, 60, 10, box, buttonMask},
+      {4060, "Button", "RTS/CTS", 55, 119, 60, 10, box, buttonMask},
+      {4070, "Button", "XON/XOFF", 55, 130, 60, 10, box, buttonMask},
+      {-1, "Button", "&TTY Options:", 125, 5, 70, 52, group, buttonMask},
+      {4080, "Button", "Autowrap", 132, 18, 58, 10, box, buttonMask},
+      {4090, "Button", "New Line", 132, 30, 58, 10, box, buttonMask},
+      {4100, "Button", "Local Echo", 132, 42, 58, 10, box, buttonMask},
+      {-1, "Button", "Control &Options", 5, 147, 190, 24, group, buttonMask},
+      {4120, "Button", "Display Errors", 15, 157, 80, 10, box, buttonMask},
+      {4110, "Button", "&Font", 135, 67, 50, 14, push, buttonMask},
+      {IDOK, "Button", "OK", 135, 87, 50, 14, shown | BS_DEFPUSHBUTTON, buttonMask},
+      {IDCANCEL, "Button", "Cancel", 135, 107, 50, 14, push, buttonMask},
   };
+  expectControls(dialog, controls);
+  EXPECT_EQ(GetWindow(GetDlgItem(dialog, IDCANCEL), GW_HWNDNEXT), nullptr) << "nothing more";
   const std::vector<DWORD> itemStyles = templateItemStyles("SerialSettingsDlgBox");
-  ASSERT_EQ(itemStyles.size(), sizeof controls / sizeof controls[0]);
-  HWND child = GetWindow(dialog, GW_CHILD);
-  for (const TemplateControl& control : controls) {
-    const DWORD itemStyle = itemStyles[&control - controls];
-    SCOPED_TRACE(std::string("control ") + std::to_string(control.id) + " \"" + control.text + "\"");
-    ASSERT_NE(child, nullptr) << "missing";
-    EXPECT_EQ(GetDlgCtrlID(child), control.id == -1 ? 0xFFFF : control.id);
-    char className[64] = {};
-    GetClassNameA(child, className, sizeof className);
-    EXPECT_STRCASEEQ(className, control.className);
-    const DWORD style = static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE));
-    EXPECT_EQ(style & control.styleMask, control.style) << std::hex << style;
-    if (std::string(control.className) == "ComboBox") {
-      EXPECT_EQ(itemStyle & WS_VSCROLL, DWORD(WS_VSCROLL)) << "a vertical scroll bar";
-    } else {
-      EXPECT_EQ(windowText(child), control.text);
+  ASSERT_EQ(itemStyles.size(), controls.size());
+  for (size_t item = 0; item < controls.size(); ++item) {
+    if (std::string(controls[item].className) == "ComboBox") {
+      EXPECT_EQ(itemStyles[item] & WS_VSCROLL, DWORD(WS_VSCROLL))
+          << "list " << controls[item].id << ": a vertical scroll bar";
     }
-    child = GetWindow(child, GW_HWNDNEXT);
   }
-  EXPECT_EQ(child, nullptr) << "nothing more";
   DestroyWindow(dialog);
 }
 

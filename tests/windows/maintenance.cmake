@@ -4,7 +4,6 @@
 add_executable(maintenance_test_tool maintenance_bench/test_tool.cpp)
 
 add_library(maintenance_bench STATIC
-  maintenance_bench/box_watcher.cpp
   maintenance_bench/file_dialog_driver.cpp
   maintenance_bench/tool_folder.cpp
 )

@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "maintenance/boot_monitor_ops.h"
-#include "maintenance_bench/box_watcher.h"
 #include "maintenance_bench/tool_folder.h"
+#include "support/box_watcher.h"
 #include "support/station_window.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "maintenance/file_loading.h"
-#include "maintenance_bench/box_watcher.h"
 #include "maintenance_bench/file_dialog_driver.h"
 #include "maintenance_bench/tool_folder.h"
 #include "motionlib/motion_library.h"
+#include "support/box_watcher.h"
 #include "support/station_window.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "maintenance/image_transfer.h"
-#include "maintenance_bench/box_watcher.h"
 #include "maintenance_bench/file_dialog_driver.h"
 #include "maintenance_bench/tool_folder.h"
+#include "support/box_watcher.h"
 #include "support/station_window.h"
 
 namespace {

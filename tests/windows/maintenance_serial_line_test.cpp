@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "maintenance_bench/box_watcher.h"
 #include "maintenance_bench/tool_folder.h"
 #include "res/resource.h"
+#include "support/box_watcher.h"
 #include "support/far_end.h"
 #include "support/station_window.h"
 

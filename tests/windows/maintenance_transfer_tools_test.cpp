@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "maintenance/transfer_tools.h"
-#include "maintenance_bench/box_watcher.h"
 #include "maintenance_bench/tool_folder.h"
+#include "support/box_watcher.h"
 #include "support/station_window.h"
 
 namespace {

@@ -4,8 +4,6 @@
 set(kvdlg_path ${CMAKE_BINARY_DIR}/station/kvdlg32.dll)
 
 add_windows_test(production_brk320_test production_brk320_test.cpp)
-# The box watcher of the maintenance tests reads a box's icon and buttons.
-target_link_libraries(production_brk320_test PRIVATE maintenance_bench)
 target_compile_definitions(production_brk320_test PRIVATE VYR_KVDLG_PATH="${kvdlg_path}")
 
 add_windows_test(production_serial_test production_serial_test.cpp PROPERTIES ${far_end_properties})

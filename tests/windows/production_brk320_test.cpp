@@ -15,7 +15,7 @@
 #include "production/production_commands.h"
 #include "production_test_support.h"
 #include "res/resource.h"
-#include "maintenance_bench/box_watcher.h"
+#include "support/box_watcher.h"
 #include "support/station_window.h"
 
 namespace {

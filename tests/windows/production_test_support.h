@@ -1,6 +1,6 @@
-// Helpers of the production dialog tests: the lamp window class, a check of
-// a dialog's controls against its template's table, and an operator thread
-// that works a modal dialog while the test thread shows it.
+// Helpers of the production dialog tests: the lamp window class, the button
+// type masks of their template tables (support/dialog_layout.h), and an
+// operator thread that works a modal dialog while the test thread shows it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/dialog_layout.h"
 #include "support/message_box_answerer.h"
 
 namespace production_test {
@@ -58,77 +59,8 @@ inline std::string provideLampClass() {
   return "the test's stand-in (kvdlg32.dll is not built in this tree)";
 }
 
-// One control of a template, in template order. Position and size are in
-// dialog units; `style` is compared under `styleMask`.
-struct ControlRow {
-  int id;
-  const char* className;
-  std::string text;
-  int x, y, cx, cy;
-  DWORD style;
-  DWORD styleMask;
-};
-
 constexpr DWORD kTypeMask = 0x0F;  // the button type bits
 constexpr DWORD kGroupAndType = WS_GROUP | 0x0F;
-
-inline std::string classOf(HWND window) {
-  char name[64] = {};
-  GetClassNameA(window, name, sizeof name);
-  return name;
-}
-
-inline std::string textOf(HWND window) {
-  char text[512] = {};
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
-
-// Compares the dialog's children, in creation order, with the rows (the
-// children after the last row are left alone).
-inline void expectControls(HWND dialog, const std::vector<ControlRow>& rows) {
-  HWND child = GetWindow(dialog, GW_CHILD);
-  for (const ControlRow& row : rows) {
-    const std::string name = "control " + std::to_string(row.id) + " \"" + row.text + "\"";
-    ASSERT_NE(child, nullptr) << name << " is missing";
-    EXPECT_EQ(GetDlgCtrlID(child), row.id == -1 ? 0xFFFF : row.id) << name;
-    EXPECT_STRCASEEQ(classOf(child).c_str(), row.className) << name;
-    EXPECT_EQ(textOf(child), row.text) << name;
-    const DWORD style = static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE));
-    EXPECT_EQ(style & row.styleMask, row.style) << name << " style 0x" << std::hex << style;
-    RECT expected = {row.x, row.y, row.cx, row.cy};  // each field mapped alone
-    MapDialogRect(dialog, &expected);
-    RECT actual;
-    GetWindowRect(child, &actual);
-    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&actual), 2);
-    EXPECT_EQ(actual.left, expected.left) << name;
-    EXPECT_EQ(actual.top, expected.top) << name;
-    EXPECT_EQ(actual.right - actual.left, expected.right) << name;
-    EXPECT_EQ(actual.bottom - actual.top, expected.bottom) << name;
-    child = GetWindow(child, GW_HWNDNEXT);
-  }
-}
-
-// The frame every production dialog has: modal frame, caption, system menu,
-// font 8 pt "MS Sans Serif", the client area of its size in dialog units.
-inline void expectDialogFrame(HWND dialog, const char* caption, int cx, int cy) {
-  EXPECT_EQ(textOf(dialog), caption);
-  const DWORD style = static_cast<DWORD>(GetWindowLongA(dialog, GWL_STYLE));
-  const DWORD frame = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-  EXPECT_EQ(style & frame, frame) << std::hex << style;
-  LOGFONTA font = {};
-  GetObjectA(reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0)), sizeof font, &font);
-  EXPECT_STREQ(font.lfFaceName, "MS Sans Serif");
-  HDC screen = GetDC(nullptr);
-  EXPECT_EQ(font.lfHeight, -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72));
-  ReleaseDC(nullptr, screen);
-  RECT expected = {0, 0, cx, cy};
-  MapDialogRect(dialog, &expected);
-  RECT client;
-  GetClientRect(dialog, &client);
-  EXPECT_EQ(client.right, expected.right);
-  EXPECT_EQ(client.bottom, expected.bottom);
-}
 
 // Shows a modal dialog on this thread (`open` returns when it has ended)
 // while `work` gets it from a second thread, found by its caption. A dialog

@@ -1,6 +1,7 @@
 // Answers message boxes of this process from a second thread, the way an
 // operator would: waits for each expected box in turn (by caption), reads
-// its text and whether its owner window was visible, then presses a button.
+// what it shows (text, owner and whether that was visible, icon and
+// buttons), then presses a button.
 #pragma once
 
 #include <windows.h>
@@ -9,18 +10,15 @@
 #include <thread>
 #include <vector>
 
+#include "support/shown_box.h"
+
 class MessageBoxAnswerer {
  public:
   struct Answer {
     std::string caption;
     int button;  // IDOK, IDYES, IDNO, IDCANCEL
   };
-  struct Seen {
-    std::string caption;
-    std::string text;
-    HWND owner = nullptr;
-    bool ownerWasVisible = false;
-  };
+  using Seen = SeenBox;
 
   // One box.
   MessageBoxAnswerer(const char* caption, int button, DWORD timeoutMs = 10000);
@@ -46,7 +44,3 @@ class MessageBoxAnswerer {
   std::vector<Seen> seen_;
   std::thread thread_;
 };
-
-// A visible top-level dialog-class window of this process with that
-// caption, or null.
-HWND findOwnDialog(const char* caption);

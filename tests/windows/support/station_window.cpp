@@ -46,6 +46,16 @@ HWND createQuietMainWindow(const std::string& extraSettings) {
   return window;
 }
 
+void QuietMainWindowTest::open(const std::string& extraSettings) {
+  window_ = createQuietMainWindow(extraSettings);
+  ASSERT_NE(window_, nullptr);
+  state_ = appStateOf(window_);
+}
+
+void QuietMainWindowTest::TearDown() {
+  if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
+}
+
 RecordWindow::RecordWindow(const std::string& iniPath) {
   // Registered once for the process, before any thread creates such a window:
   // when two threads register and create at the same moment, Wine may fail

@@ -1,8 +1,10 @@
 // Test helpers for the station's main window and its files: the window made
 // in the test's own process (its record is reachable through the user data),
-// scratch files and folders, and reading an INI value back.
+// a fixture holding one, scratch files and folders, and reading an INI value
+// back.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
@@ -21,6 +23,17 @@ HWND createHiddenMainWindow();
 // (e.g. "[Serial Port]\r\nPort=2\r\n"); then creates the hidden main
 // window and makes it the process's main window.
 HWND createQuietMainWindow(const std::string& extraSettings = "");
+
+// A fixture whose test opens the quiet main window (with the given extra
+// settings) and reaches its record; the window is destroyed after the test.
+class QuietMainWindowTest : public ::testing::Test {
+ protected:
+  void open(const std::string& extraSettings = "");
+  void TearDown() override;
+
+  HWND window_ = nullptr;
+  AppState* state_ = nullptr;
+};
 
 // A hidden plain window carrying a fresh record whose settings file is the
 // given path; destroyed (and the record freed) by the destructor.

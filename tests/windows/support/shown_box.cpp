@@ -1,5 +1,5 @@
-// Answering message boxes while a test runs (see the header).
-#include "maintenance_bench/box_watcher.h"
+// Reading a shown message box (see the header).
+#include "support/shown_box.h"
 
 #include <cstring>
 #include <set>
@@ -7,33 +7,28 @@
 
 namespace {
 
-struct BoxSearch {
+struct Search {
   const char* caption;
   HWND found;
 };
 
-// Only the text of a visible dialog of this process is read: reading the
-// text of a window of another thread sends it a message, and the test's
-// own thread may be waiting for this one.
-BOOL CALLBACK matchBox(HWND window, LPARAM parameter) {
-  BoxSearch* search = reinterpret_cast<BoxSearch*>(parameter);
+BOOL CALLBACK matchOwnDialog(HWND window, LPARAM parameter) {
+  Search* search = reinterpret_cast<Search*>(parameter);
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
   if (process != GetCurrentProcessId()) return TRUE;
-  char className[32] = {};
+  // The class and visibility first: reading a window's text sends it a
+  // message, which would wait for a thread of this process that may itself
+  // be waiting for this one.
+  char className[32] = {}, caption[256] = {};
   GetClassNameA(window, className, sizeof className);
   if (strcmp(className, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
-  char caption[256] = {};
   GetWindowTextA(window, caption, sizeof caption);
-  if (strcmp(caption, search->caption) != 0) return TRUE;
-  search->found = window;
-  return FALSE;
-}
-
-HWND findBox(const char* caption) {
-  BoxSearch search = {caption, nullptr};
-  EnumWindows(matchBox, reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  if (strcmp(caption, search->caption) == 0) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
 }
 
 BOOL CALLBACK collectControl(HWND control, LPARAM parameter) {
@@ -50,14 +45,20 @@ const BoxIcon kBoxIcons[] = {{IDI_HAND, MB_ICONERROR},
                              {IDI_ASTERISK, MB_ICONINFORMATION},
                              {IDI_QUESTION, MB_ICONQUESTION}};
 
+}  // namespace
+
+HWND findOwnDialog(const char* caption) {
+  Search search = {caption, nullptr};
+  EnumWindows(matchOwnDialog, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 // A system icon is one shared handle per process, but Wine may hand two
 // threads that load it for the first time at the same moment two different
 // handles: loading them once before any box shows keeps one handle each.
 void loadBoxIcons() {
   for (const BoxIcon& candidate : kBoxIcons) LoadIconA(nullptr, candidate.icon);
 }
-
-}  // namespace
 
 UINT shownStyle(HWND box) {
   std::vector<HWND> controls;
@@ -85,37 +86,16 @@ UINT shownStyle(HWND box) {
   return icon | type;
 }
 
-BoxWatcher::BoxWatcher(std::vector<std::string> captions, std::function<void()> whileShown)
-    : captions_(std::move(captions)), whileShown_(std::move(whileShown)) {
-  loadBoxIcons();
-  thread_ = std::thread([this] { run(); });
-}
-
-BoxWatcher::~BoxWatcher() {
-  stop_ = true;
-  thread_.join();
-}
-
-std::vector<SeenBox> BoxWatcher::seen() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return seen_;
-}
-
-void BoxWatcher::run() {
-  while (!stop_) {
-    for (const std::string& caption : captions_) {
-      HWND box = findBox(caption.c_str());
-      if (box == nullptr || answered_.count(box) != 0) continue;
-      char text[2048] = {};
-      GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        seen_.push_back({caption, text, GetWindow(box, GW_OWNER), shownStyle(box)});
-      }
-      answered_.insert(box);
-      if (whileShown_) whileShown_();
-      SendMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
-    }
-    Sleep(10);
-  }
+SeenBox readShownBox(HWND box) {
+  SeenBox seen;
+  char caption[256] = {}, text[2048] = {};
+  GetWindowTextA(box, caption, sizeof caption);
+  seen.caption = caption;
+  // The message text is the box's static control with id 0xFFFF.
+  GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+  seen.text = text;
+  seen.owner = GetWindow(box, GW_OWNER);
+  seen.ownerWasVisible = seen.owner != nullptr && IsWindowVisible(seen.owner);
+  seen.style = shownStyle(box);
+  return seen;
 }

@@ -14,18 +14,7 @@
 #include <thread>
 #include <vector>
 
-struct SeenBox {
-  std::string caption;
-  std::string text;
-  HWND owner;
-  UINT style;  // the MB_ICON* and button flags the box shows (see shownStyle)
-};
-
-// The flags a shown message box was asked for, read from what it shows: its
-// icon (MB_ICONERROR, MB_ICONWARNING, MB_ICONINFORMATION, MB_ICONQUESTION or
-// none) with its buttons (MB_OK, MB_OKCANCEL, MB_YESNO, MB_YESNOCANCEL;
-// MB_TYPEMASK for any other set).
-UINT shownStyle(HWND box);
+#include "support/shown_box.h"
 
 class BoxWatcher {
  public:
