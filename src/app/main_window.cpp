@@ -187,28 +187,8 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return onInitMenuPopup(window, reinterpret_cast<HMENU>(wParam));
     case WM_COMMAND:
       return onCommand(window, LOWORD(wParam));
-    case WM_SIZE:
-      resizeTerminal(window, LOWORD(lParam), HIWORD(lParam));
-      return 0;
-    case WM_SETFOCUS:
-      showTerminalCaret(window);
-      return 0;
-    case WM_KILLFOCUS:
-      hideTerminalCaret(window);
-      return 0;
-    case WM_PAINT:
-      paintTerminal(window);
-      return 0;
-    case WM_CHAR:
-      terminalCharInput(window, static_cast<uint8_t>(wParam & 0xFF));
-      return 0;
-    case WM_HSCROLL:
-      scrollTerminal(window, SB_HORZ, wParam);
-      return 0;
-    case WM_VSCROLL:
-      scrollTerminal(window, SB_VERT, wParam);
-      return 0;
     default:
+      if (handleTerminalMessage(window, message, wParam, lParam)) return 0;
       return DefWindowProcA(window, message, wParam, lParam);
   }
 }

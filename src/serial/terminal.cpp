@@ -250,3 +250,31 @@ void setupTerminalFont(HWND window) {
   SendMessageA(window, WM_SIZE, SIZE_RESTORED,
                MAKELPARAM(outer.right - outer.left, outer.bottom - outer.top));
 }
+
+bool handleTerminalMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE:
+      resizeTerminal(window, LOWORD(lParam), HIWORD(lParam));
+      return true;
+    case WM_SETFOCUS:
+      showTerminalCaret(window);
+      return true;
+    case WM_KILLFOCUS:
+      hideTerminalCaret(window);
+      return true;
+    case WM_PAINT:
+      paintTerminal(window);
+      return true;
+    case WM_CHAR:
+      terminalCharInput(window, static_cast<uint8_t>(wParam & 0xFF));
+      return true;
+    case WM_HSCROLL:
+      scrollTerminal(window, SB_HORZ, wParam);
+      return true;
+    case WM_VSCROLL:
+      scrollTerminal(window, SB_VERT, wParam);
+      return true;
+    default:
+      return false;
+  }
+}

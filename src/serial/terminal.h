@@ -19,3 +19,7 @@ void showTerminalCaret(HWND window);                          // WM_SETFOCUS, co
 void hideTerminalCaret(HWND window);                          // WM_KILLFOCUS
 void placeTerminalCaret(HWND window);
 void setupTerminalFont(HWND window);
+
+// The window messages the terminal answers (the six above); true when
+// `message` was one of them and has been handled (its result is 0).
+bool handleTerminalMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,6 +1,6 @@
 // A window for the terminal tests: visible, of a class of its own, carrying a
-// fresh state record and handing the terminal its messages the way the main
-// window does, without loading any settings. It records the sizes of the
+// fresh state record and handing the terminal its messages through the same
+// routing as the main window, without loading any settings. It records the sizes of the
 // WM_SIZE messages it gets.
 #pragma once
 
@@ -67,35 +67,10 @@ class TerminalWindow {
       SetPropA(window, "VyrTerminalTestWindow", self);
     }
     auto* self = static_cast<TerminalWindow*>(GetPropA(window, "VyrTerminalTestWindow"));
-    switch (message) {
-      case WM_SIZE:
-        if (self != nullptr) self->sizes_.push_back({LOWORD(lParam), HIWORD(lParam)});
-        resizeTerminal(window, LOWORD(lParam), HIWORD(lParam));
-        return 0;
-      case WM_PAINT:
-        paintTerminal(window);
-        return 0;
-      case WM_HSCROLL:
-        scrollTerminal(window, SB_HORZ, wParam);
-        return 0;
-      case WM_VSCROLL:
-        scrollTerminal(window, SB_VERT, wParam);
-        return 0;
-      case WM_CHAR:
-        terminalCharInput(window, static_cast<uint8_t>(wParam & 0xFF));
-        return 0;
-      case WM_SETFOCUS:
-        showTerminalCaret(window);
-        return 0;
-      case WM_KILLFOCUS:
-        hideTerminalCaret(window);
-        return 0;
-      case WM_NCDESTROY:
-        RemovePropA(window, "VyrTerminalTestWindow");
-        break;
-      default:
-        break;
-    }
+    if (message == WM_SIZE && self != nullptr)
+      self->sizes_.push_back({LOWORD(lParam), HIWORD(lParam)});
+    if (message == WM_NCDESTROY) RemovePropA(window, "VyrTerminalTestWindow");
+    if (handleTerminalMessage(window, message, wParam, lParam)) return 0;
     return DefWindowProcA(window, message, wParam, lParam);
   }
 
