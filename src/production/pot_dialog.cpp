@@ -1,6 +1,7 @@
 // The digital pot adjustment dialog: opening it centres all eight pots, each
 // step button steps the selected channel's pot (1..8), OK returns the pots to
 // write protection. Escape and the close box leave without sending anything.
+#include "production/dialog_selection.h"
 #include "production/kvcl_lines.h"
 #include "production/production_commands.h"
 #include "production/serial_lines.h"
@@ -12,20 +13,8 @@ namespace {
 
 constexpr DWORD kCentreLinesPauseMs = 10;
 
-// The selected channel lives where the dialog's parameter points (the
-// process-wide selectedPotChannel when opened from the menu).
-int32_t* selectionOf(HWND dialog) {
-  return reinterpret_cast<int32_t*>(GetWindowLongPtrA(dialog, DWLP_USER));
-}
-
-void showSelection(HWND dialog, int32_t channel) {
-  CheckRadioButton(dialog, IDC_SELECT_FIRST, IDC_POT_CHANNEL_LAST, IDC_SELECT_FIRST + channel - 1);
-}
-
 INT_PTR onInitDialog(HWND dialog, LPARAM parameter) {
-  int32_t* selection = parameter != 0 ? reinterpret_cast<int32_t*>(parameter) : &selectedPotChannel;
-  SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(selection));
-  showSelection(dialog, *selection);
+  keepDialogSelection(dialog, parameter, &selectedPotChannel, IDC_POT_CHANNEL_LAST);
   HWND mainWindow = GetParent(dialog);
   sendLine(mainWindow, kPotCentreLineLow);
   Sleep(kCentreLinesPauseMs);
@@ -36,11 +25,11 @@ INT_PTR onInitDialog(HWND dialog, LPARAM parameter) {
 
 INT_PTR onCommand(HWND dialog, int id) {
   HWND mainWindow = GetParent(dialog);
-  int32_t* selection = selectionOf(dialog);
+  int32_t* selection = dialogSelection(dialog);
   if (selection == nullptr) return TRUE;
   if (id >= IDC_SELECT_FIRST && id <= IDC_POT_CHANNEL_LAST) {
     *selection = id - IDC_SELECT_FIRST + 1;
-    showSelection(dialog, *selection);
+    showDialogSelection(dialog, IDC_POT_CHANNEL_LAST, *selection);
   } else if (id >= IDC_STEP_FIRST && id < IDC_STEP_FIRST + kPotButtons) {
     sendLine(mainWindow, potStepLine(*selection, id - IDC_STEP_FIRST));
   } else if (id == IDOK) {

@@ -9,6 +9,7 @@ list(APPEND STATION_WIN_SOURCES
   ${dir}/brk320_dialog.cpp
   ${dir}/dac_dialog.cpp
   ${dir}/dac_test.cpp
+  ${dir}/dialog_selection.cpp
   ${dir}/motion_axis_library.cpp
   ${dir}/pot_dialog.cpp
 )
