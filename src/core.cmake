@@ -4,7 +4,7 @@
 # Win32 code, built only in the Windows tree (src/CMakeLists.txt).
 set(STATION_CORE_SOURCES)
 set(STATION_WIN_SOURCES)
-foreach(subsystem app serial motionlib maintenance production)
+foreach(subsystem state motionlib serial maintenance production app)
   include(${CMAKE_CURRENT_LIST_DIR}/${subsystem}/sources.cmake)
 endforeach()
 

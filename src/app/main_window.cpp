@@ -1,9 +1,9 @@
 // The main window procedure: creates and tears down the state record, hands
-// the terminal its messages, enables the menu by connection state, asks
-// before the station closes and dispatches the menu commands.
+// the terminal its messages and typed keys to the port, enables the menu by
+// connection state, asks before the station closes and dispatches the menu
+// commands.
 #include "app/main_window.h"
 
-#include "app/app_state.h"
 #include "app/options_dialog.h"
 #include "app/settings_file.h"
 #include "maintenance/boot_monitor_ops.h"
@@ -13,8 +13,10 @@
 #include "production/production_commands.h"
 #include "res/resource.h"
 #include "serial/serial_connection.h"
+#include "serial/serial_io.h"
 #include "serial/serial_settings_dialog.h"
 #include "serial/terminal.h"
+#include "state/app_state.h"
 
 HWND mainWindowHandle = nullptr;
 
@@ -187,6 +189,9 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return onInitMenuPopup(window, reinterpret_cast<HMENU>(wParam));
     case WM_COMMAND:
       return onCommand(window, LOWORD(wParam));
+    case WM_CHAR:
+      sendTypedKey(window, static_cast<uint8_t>(wParam & 0xFF));
+      return 0;
     default:
       if (handleTerminalMessage(window, message, wParam, lParam)) return 0;
       return DefWindowProcA(window, message, wParam, lParam);

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "app/app_state.h"
 #include "app/options_fields.h"
+#include "state/app_state.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "app/app_state.h"
 #include "app/settings_values.h"
+#include "state/app_state.h"
 
 const char kDefaultControllerIp[] = "192.168.100.100";
 
@@ -97,6 +97,9 @@ void computeSettingsFilePath(char (&path)[MAX_PATH]) {
 
 bool loadSettings(HWND mainWindow) {
   AppState& state = *appStateOf(mainWindow);
+  // A record that names no file yet (every record but a test's) gets the
+  // operator's one; saving uses the same path.
+  if (state.iniFilePath[0] == '\0') computeSettingsFilePath(state.iniFilePath);
 
   state.promptOnExit = readFlag(state, kGeneral, "PromptOnExit", true);
   state.developerMode = readFlag(state, kGeneral, "DeveloperMode", false);

@@ -12,6 +12,8 @@ void computeSettingsFilePath(char (&path)[MAX_PATH]);
 
 // Reads every key into the main window's record, checks the folders (asking
 // whether to autodetect them when one is missing) and places the window.
+// A record without a settings file path is first given the operator's one
+// (computeSettingsFilePath).
 bool loadSettings(HWND mainWindow);
 
 // Writes every key; platform failures are ignored.

@@ -9,13 +9,13 @@
 #include <optional>
 #include <string>
 
-#include "app/app_state.h"
 #include "maintenance/error_box.h"
 #include "maintenance/file_open_dialog.h"
 #include "maintenance/image_transfer.h"
 #include "maintenance/model_table.h"
 #include "maintenance/transfer_tools.h"
 #include "motionlib/motion_library.h"
+#include "state/app_state.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // developer mode a file the operator picks.
 #include "maintenance/image_transfer.h"
 
-#include "app/app_state.h"
 #include "maintenance/file_open_dialog.h"
 #include "maintenance/transfer_tools.h"
+#include "state/app_state.h"
 
 namespace {
 

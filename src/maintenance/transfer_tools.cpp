@@ -9,11 +9,11 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
 #include "maintenance/child_wait.h"
 #include "maintenance/error_box.h"
 #include "maintenance/tool_command_line.h"
 #include "maintenance/transfer_messages.h"
+#include "state/app_state.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 // lamp shows pass (1) or fail (2).
 #include <string>
 
-#include "app/app_state.h"
 #include "motionlib/motion_library.h"
 #include "production/axis_test.h"
 #include "production/motion_axis_library.h"
 #include "production/production_commands.h"
 #include "res/production_ids.h"
+#include "state/app_state.h"
 
 namespace {
 

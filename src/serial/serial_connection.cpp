@@ -5,11 +5,10 @@
 
 #include <string>
 
-#include "app/app_state.h"
-#include "app/main_window.h"
 #include "serial/line_settings.h"
 #include "serial/serial_io.h"
 #include "serial/terminal.h"
+#include "state/app_state.h"
 
 namespace {
 
@@ -49,8 +48,10 @@ bool openAndStart(HWND mainWindow, AppState& state) {
   }
 
   state.connected = true;
-  HANDLE thread = CreateThread(nullptr, 0, serialReaderThread, &state, 0, nullptr);
+  auto* start = new SerialReaderStart{mainWindow, &state};
+  HANDLE thread = CreateThread(nullptr, 0, serialReaderThread, start, 0, nullptr);
   if (thread == nullptr) {
+    delete start;
     closePort(state);
     return false;
   }
@@ -105,8 +106,11 @@ bool applyCommSettings(HWND mainWindow) {
 // it changes, and the window thread paints them as soon as it is free (after
 // a long command, the bytes meanwhile wait in the port's input queue). So
 // disconnect can wait for this thread without either blocking the other.
-DWORD WINAPI serialReaderThread(LPVOID record) {
-  AppState& state = *static_cast<AppState*>(record);
+DWORD WINAPI serialReaderThread(LPVOID start) {
+  const SerialReaderStart given = *static_cast<SerialReaderStart*>(start);
+  delete static_cast<SerialReaderStart*>(start);
+  HWND window = given.mainWindow;
+  AppState& state = *given.state;
   HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   if (event == nullptr) {
     MessageBoxA(nullptr, "Failed to create event for thread!", "VYR-ETH Error!", MB_ICONWARNING);
@@ -137,8 +141,8 @@ DWORD WINAPI serialReaderThread(LPVOID record) {
     // Draining stops at a disconnect too, or a controller that never stops
     // sending would keep this thread here for ever.
     char chunk[kSerialChunkSize];
-    for (DWORD count; state.connected && (count = readSerialChunk(chunk)) != 0;)
-      terminalWrite(mainWindowHandle, chunk, static_cast<int>(count));
+    for (DWORD count; state.connected && (count = readSerialChunk(window, state, chunk)) != 0;)
+      terminalWrite(window, chunk, static_cast<int>(count));
   }
   CloseHandle(event);
 

@@ -4,11 +4,21 @@
 
 #include <windows.h>
 
+struct AppState;
+
 bool connectSerialPort(HWND mainWindow);
 void disconnectSerialPort(HWND mainWindow);
 
 // Builds the DCB from the record and applies it to the open port.
 bool applyCommSettings(HWND mainWindow);
 
-// The reader thread; its parameter is the state record.
-DWORD WINAPI serialReaderThread(LPVOID record);
+// What the reader thread is started with: the main window (whose terminal
+// shows the received text) and its record.
+struct SerialReaderStart {
+  HWND mainWindow;
+  AppState* state;
+};
+
+// The reader thread; its parameter is a SerialReaderStart made with new,
+// which the thread deletes.
+DWORD WINAPI serialReaderThread(LPVOID start);

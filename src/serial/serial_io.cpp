@@ -4,10 +4,9 @@
 
 #include <string>
 
-#include "app/app_state.h"
-#include "app/main_window.h"
 #include "serial/line_settings.h"
 #include "serial/terminal.h"
+#include "state/app_state.h"
 
 namespace {
 
@@ -57,9 +56,15 @@ void serialWrite(HWND mainWindow, const char* bytes, DWORD count) {
   reportLineErrors(mainWindow, state);
 }
 
-DWORD readSerialChunk(char* buffer) {
-  HWND window = mainWindowHandle;
-  AppState& state = *appStateOf(window);
+void sendTypedKey(HWND mainWindow, uint8_t byte) {
+  AppState* state = appStateOf(mainWindow);
+  if (state == nullptr || !state->connected) return;
+  const char text = static_cast<char>(byte);
+  serialWrite(mainWindow, &text, 1);
+  if (state->localEcho) terminalWrite(mainWindow, &text, 1);
+}
+
+DWORD readSerialChunk(HWND window, AppState& state, char* buffer) {
 
   DWORD errors = 0;
   COMSTAT status = {};

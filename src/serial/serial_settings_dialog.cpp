@@ -8,10 +8,10 @@
 
 #include <cstdio>
 
-#include "app/app_state.h"
 #include "serial/line_settings.h"
 #include "serial/serial_settings_fields.h"
 #include "serial/terminal.h"
+#include "state/app_state.h"
 
 namespace {
 

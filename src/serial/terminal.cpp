@@ -1,8 +1,8 @@
 // The terminal's Win32 side: carries out what a write of the screen asks for
 // (redraw of changed cells or of everything, beeps, the caret), paints the
 // screen with the terminal font, fits the scroll bars to the client area,
-// follows scroll-bar requests, and sends typed characters. The screen logic
-// is in terminal_screen.cpp.
+// and follows scroll-bar requests. The screen logic is in
+// terminal_screen.cpp.
 //
 // Two threads write to the terminal: the window thread and the serial reader
 // thread. The record's terminalLock serialises the writes and the paint's
@@ -15,9 +15,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/app_state.h"
-#include "serial/serial_io.h"
 #include "serial/terminal_screen.h"
+#include "state/app_state.h"
 
 static_assert(kScreenColumns == kTerminalColumns && kScreenRows == kTerminalRows,
               "the record's screen and the screen logic must agree on its size");
@@ -180,14 +179,6 @@ void scrollTerminal(HWND window, int bar, WPARAM request) {
   SetScrollPos(window, bar, position, TRUE);
 }
 
-void terminalCharInput(HWND window, uint8_t byte) {
-  AppState* state = appStateOf(window);
-  if (state == nullptr || !state->connected) return;
-  const char text = static_cast<char>(byte);
-  serialWrite(window, &text, 1);
-  if (state->localEcho) terminalWrite(window, &text, 1);
-}
-
 void showTerminalCaret(HWND window) {
   AppState* state = appStateOf(window);
   if (state == nullptr) return;
@@ -264,9 +255,6 @@ bool handleTerminalMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       return true;
     case WM_PAINT:
       paintTerminal(window);
-      return true;
-    case WM_CHAR:
-      terminalCharInput(window, static_cast<uint8_t>(wParam & 0xFF));
       return true;
     case WM_HSCROLL:
       scrollTerminal(window, SB_HORZ, wParam);

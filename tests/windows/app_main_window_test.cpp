@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/options_dialog.h"
 #include "app/settings_file.h"
 #include "maintenance_bench/file_dialog_driver.h"
 #include "res/resource.h"
+#include "state/app_state.h"
 #include "support/box_watcher.h"
 #include "support/dialog_layout.h"
 #include "support/message_box_answerer.h"

@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_state.h"
 #include "res/resource.h"
 #include "serial/serial_settings_dialog.h"
 #include "serial/serial_settings_fields.h"
+#include "state/app_state.h"
 #include "support/dialog_layout.h"
 #include "support/far_end.h"
 #include "support/message_box_answerer.h"

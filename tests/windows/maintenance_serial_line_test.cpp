@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_state.h"
 #include "maintenance_bench/tool_folder.h"
 #include "res/resource.h"
+#include "state/app_state.h"
 #include "support/box_watcher.h"
 #include "support/far_end.h"
 #include "support/station_window.h"

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "motionlib/motion_library.h"
 #include "production/production_commands.h"
 #include "production_test_support.h"
 #include "res/resource.h"
+#include "state/app_state.h"
 #include "support/box_watcher.h"
 #include "support/station_window.h"
 

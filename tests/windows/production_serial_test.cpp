@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "production/production_commands.h"
 #include "production_test_support.h"
 #include "res/resource.h"
+#include "state/app_state.h"
 #include "support/far_end.h"
 #include "support/message_box_answerer.h"
 #include "support/station_window.h"

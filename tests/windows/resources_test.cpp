@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/main_window.h"
+#include "state/app_state.h"
 #include "support/station_window.h"
 
 namespace {

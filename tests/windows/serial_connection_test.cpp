@@ -10,11 +10,11 @@
 #include <string>
 #include <thread>
 
-#include "app/app_state.h"
 #include "app/main_window.h"
 #include "res/resource.h"
 #include "serial/serial_connection.h"
 #include "serial/serial_io.h"
+#include "state/app_state.h"
 #include "support/far_end.h"
 #include "support/message_box_answerer.h"
 #include "support/station_window.h"
@@ -119,17 +119,17 @@ TEST_F(SerialLine, ReadsTakeAtMostEightyQueuedBytes) {
   for (int quiet = 0; quiet < 3;) {
     Sleep(100);
     bool anything = false;
-    while (readSerialChunk(buffer) != 0) anything = true;
+    while (readSerialChunk(window_, *state_, buffer) != 0) anything = true;
     quiet = anything ? 0 : quiet + 1;
   }
 
-  EXPECT_EQ(readSerialChunk(buffer), 0u) << "empty queue";
+  EXPECT_EQ(readSerialChunk(window_, *state_, buffer), 0u) << "empty queue";
   controller.send(std::string(200, 'r'));
   Sleep(300);
-  EXPECT_EQ(readSerialChunk(buffer), 80u);
-  EXPECT_EQ(readSerialChunk(buffer), 80u);
-  EXPECT_EQ(readSerialChunk(buffer), 40u);
-  EXPECT_EQ(readSerialChunk(buffer), 0u);
+  EXPECT_EQ(readSerialChunk(window_, *state_, buffer), 80u);
+  EXPECT_EQ(readSerialChunk(window_, *state_, buffer), 80u);
+  EXPECT_EQ(readSerialChunk(window_, *state_, buffer), 40u);
+  EXPECT_EQ(readSerialChunk(window_, *state_, buffer), 0u);
   CloseHandle(state_->comHandle);
   state_->comHandle = nullptr;
 }

@@ -5,8 +5,8 @@
 
 #include <shlobj.h>
 
-#include "app/app_state.h"
 #include "app/settings_file.h"
+#include "state/app_state.h"
 #include "support/message_box_answerer.h"
 #include "support/station_window.h"
 
@@ -45,8 +45,15 @@ TEST(SettingsFile, PathIsInTheApplicationDataFolder) {
   EXPECT_NE(GetFileAttributesA((appDataFolder() + "\\Kinetic Vector\\Production").c_str()),
             INVALID_FILE_ATTRIBUTES);
 
-  AppState state;
-  EXPECT_STREQ(state.iniFilePath, path);
+  // The record leaves the path to the settings load, which finds the same.
+  AppState fresh;
+  EXPECT_STREQ(fresh.iniFilePath, "");
+  CloseHandle(fresh.readOverlapped.hEvent);
+  CloseHandle(fresh.writeOverlapped.hEvent);
+  HWND window = createQuietMainWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_STREQ(appStateOf(window)->iniFilePath, path);
+  DestroyWindow(window);
 }
 
 TEST(SettingsFile, FreshRecordHoldsTheDefaults) {

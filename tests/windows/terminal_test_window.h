@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "app/app_state.h"
 #include "serial/terminal.h"
+#include "state/app_state.h"
 
 class TerminalWindow {
  public:

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "serial/serial_io.h"
 #include "terminal_test_window.h"
 
 namespace {
@@ -304,7 +305,7 @@ TEST_P(TerminalTyping, EchoesOnlyWhenConnectedWithLocalEcho) {
   AppState& state = window.state();
   state.connected = c.connected;  // no port is open: the write itself sends nothing
   state.localEcho = c.localEcho;
-  SendMessageA(window.hwnd(), WM_CHAR, 'k', 0);
+  sendTypedKey(window.hwnd(), 'k');
   EXPECT_EQ(state.screen[0], c.echoed ? 'k' : ' ');
   EXPECT_EQ(state.cursorColumn, c.echoed ? 1 : 0);
   state.connected = false;

@@ -41,9 +41,7 @@ HWND createQuietMainWindow(const std::string& extraSettings) {
          "FpgaPath=c:\\windows\\\r\nMacroPath=c:\\windows\\\r\n"
          "RtemsPath=c:\\windows\\\r\n"
       << extraSettings;
-  HWND window = createHiddenMainWindow();
-  mainWindowHandle = window;
-  return window;
+  return createHiddenMainWindow();
 }
 
 void QuietMainWindowTest::open(const std::string& extraSettings) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 
 // Registers the main window class once per process.
 void ensureMainWindowClass();
@@ -21,7 +21,7 @@ HWND createHiddenMainWindow();
 // Writes the real settings file so that the next main window finds every
 // folder (c:\windows\) and asks nothing, with the given extra lines
 // (e.g. "[Serial Port]\r\nPort=2\r\n"); then creates the hidden main
-// window and makes it the process's main window.
+// window.
 HWND createQuietMainWindow(const std::string& extraSettings = "");
 
 // A fixture whose test opens the quiet main window (with the given extra

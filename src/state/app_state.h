@@ -38,7 +38,7 @@ struct AppState {
   bool displayErrors = true;
   uint8_t flowControl = 0;  // 1 DTR/DSR, 2 RTS/CTS, 4 XON/XOFF
   HFONT terminalFont = nullptr;
-  char iniFilePath[MAX_PATH] = {};
+  char iniFilePath[MAX_PATH] = {};  // found by loadSettings when empty
   COLORREF foregroundColor = 0;
   bool localEcho = false;
   LOGFONTA terminalLogFont = {};

@@ -1,10 +1,9 @@
 // Construction of the station's state record: defaults, the two overlapped
-// events, the settings file path and a blank screen.
-#include "app/app_state.h"
+// events and a blank screen. The settings file's path is left empty: loading
+// the settings finds it.
+#include "state/app_state.h"
 
 #include <cstring>
-
-#include "app/settings_file.h"
 
 AppState::AppState() {
   terminalLogFont.lfHeight = 14;
@@ -16,6 +15,5 @@ AppState::AppState() {
   readOverlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   writeOverlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 
-  computeSettingsFilePath(iniFilePath);
   std::memset(screen, ' ', sizeof screen);
 }
