@@ -39,9 +39,9 @@ LRESULT onCreate(HWND window) {
 
 LRESULT onDestroy(HWND window) {
   AppState* state = appStateOf(window);
-  if (state->connected) disconnectSerialPort(window);
-  CloseHandle(state->readOverlapped.hEvent);
-  CloseHandle(state->writeOverlapped.hEvent);
+  if (state->port.connected) disconnectSerialPort(window);
+  CloseHandle(state->port.readOverlapped.hEvent);
+  CloseHandle(state->port.writeOverlapped.hEvent);
   DeleteObject(state->terminalFont);
   saveSettings(window);
   PostQuitMessage(0);
@@ -49,7 +49,7 @@ LRESULT onDestroy(HWND window) {
 }
 
 LRESULT onClose(HWND window) {
-  if (appStateOf(window)->promptOnExit &&
+  if (appStateOf(window)->options.promptOnExit &&
       MessageBoxA(window, "Are you sure you want to exit the VYR ETH Production test program?",
                   "Exit VYR ETH", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
     return 0;
@@ -60,7 +60,7 @@ LRESULT onClose(HWND window) {
 // Items that need an open port; Connect is the other way round. Everything
 // else is never disabled.
 LRESULT onInitMenuPopup(HWND window, HMENU popup) {
-  const bool connected = appStateOf(window)->connected;
+  const bool connected = appStateOf(window)->port.connected;
   static const UINT kNeedConnection[] = {
       IDM_DISCONNECT,       IDM_LOAD_FIRMWARE,     IDM_RUN_FIRMWARE,
       IDM_COPY_FIRMWARE,    IDM_LOAD_FPGA_IMAGE,   IDM_COPY_FPGA_IMAGE,
@@ -163,7 +163,7 @@ LRESULT onCommand(HWND window, WORD id) {
       // The line settings are applied to an open port however the dialog
       // was closed.
       openDialog(window, "SerialSettingsDlgBox", serialSettingsDialogProc, 0);
-      if (appStateOf(window)->connected && !applyCommSettings(window))
+      if (appStateOf(window)->port.connected && !applyCommSettings(window))
         MessageBoxA(window, "Settings failed!", kAppTitle, MB_ICONWARNING);
       break;
     case IDM_ABOUT:

@@ -12,14 +12,17 @@ namespace {
 
 struct TextField {
   int editId;
-  std::string AppState::*field;
+  std::string& (*field)(AppState& state);
 };
 
 // In the order the fields are read on OK.
 const TextField kTextFields[] = {
-    {kExePathEdit, &AppState::exePath},       {kConfigPathEdit, &AppState::configPath},
-    {kFpgaPathEdit, &AppState::fpgaPath},     {kMacroPathEdit, &AppState::macroPath},
-    {kRtemsPathEdit, &AppState::rtemsPath},   {kControllerIpEdit, &AppState::controllerIp},
+    {kExePathEdit, [](AppState& s) -> std::string& { return s.folders.exePath; }},
+    {kConfigPathEdit, [](AppState& s) -> std::string& { return s.folders.configPath; }},
+    {kFpgaPathEdit, [](AppState& s) -> std::string& { return s.folders.fpgaPath; }},
+    {kMacroPathEdit, [](AppState& s) -> std::string& { return s.folders.macroPath; }},
+    {kRtemsPathEdit, [](AppState& s) -> std::string& { return s.folders.rtemsPath; }},
+    {kControllerIpEdit, [](AppState& s) -> std::string& { return s.options.controllerIp; }},
 };
 
 // An edit's text, read into a path-sized buffer.
@@ -29,19 +32,22 @@ std::string editText(HWND dialog, int editId) {
   return text;
 }
 
-void showFields(HWND dialog, const AppState& state) {
-  CheckDlgButton(dialog, kPromptOnExitBox, state.promptOnExit ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(dialog, kDeveloperModeBox, state.developerMode ? BST_CHECKED : BST_UNCHECKED);
+void showFields(HWND dialog, AppState& state) {
+  CheckDlgButton(dialog, kPromptOnExitBox,
+                 state.options.promptOnExit ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, kDeveloperModeBox,
+                 state.options.developerMode ? BST_CHECKED : BST_UNCHECKED);
   for (const TextField& text : kTextFields)
-    SetWindowTextA(GetDlgItem(dialog, text.editId), (state.*text.field).c_str());
-  SetWindowTextA(GetDlgItem(dialog, kControllerIdEdit), std::to_string(state.controllerId).c_str());
+    SetWindowTextA(GetDlgItem(dialog, text.editId), text.field(state).c_str());
+  SetWindowTextA(GetDlgItem(dialog, kControllerIdEdit),
+                 std::to_string(state.options.controllerId).c_str());
 }
 
 void storeFields(HWND dialog, AppState& state) {
-  state.promptOnExit = IsDlgButtonChecked(dialog, kPromptOnExitBox) != 0;
-  state.developerMode = IsDlgButtonChecked(dialog, kDeveloperModeBox) != 0;
-  for (const TextField& text : kTextFields) state.*text.field = editText(dialog, text.editId);
-  state.controllerId = controllerIdFromText(editText(dialog, kControllerIdEdit).c_str());
+  state.options.promptOnExit = IsDlgButtonChecked(dialog, kPromptOnExitBox) != 0;
+  state.options.developerMode = IsDlgButtonChecked(dialog, kDeveloperModeBox) != 0;
+  for (const TextField& text : kTextFields) text.field(state) = editText(dialog, text.editId);
+  state.options.controllerId = controllerIdFromText(editText(dialog, kControllerIdEdit).c_str());
 }
 
 }  // namespace

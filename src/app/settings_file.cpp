@@ -67,9 +67,9 @@ bool folderExists(const std::string& folder) { return PathFileExistsA(folder.c_s
 
 // The five working folders, in the order they are checked.
 bool workingFoldersExist(const AppState& state) {
-  return folderExists(state.exePath) && folderExists(state.configPath) &&
-         folderExists(state.fpgaPath) && folderExists(state.macroPath) &&
-         folderExists(state.rtemsPath);
+  return folderExists(state.folders.exePath) && folderExists(state.folders.configPath) &&
+         folderExists(state.folders.fpgaPath) && folderExists(state.folders.macroPath) &&
+         folderExists(state.folders.rtemsPath);
 }
 
 }  // namespace
@@ -101,16 +101,16 @@ bool loadSettings(HWND mainWindow) {
   // operator's one; saving uses the same path.
   if (state.iniFilePath[0] == '\0') computeSettingsFilePath(state.iniFilePath);
 
-  state.promptOnExit = readFlag(state, kGeneral, "PromptOnExit", true);
-  state.developerMode = readFlag(state, kGeneral, "DeveloperMode", false);
+  state.options.promptOnExit = readFlag(state, kGeneral, "PromptOnExit", true);
+  state.options.developerMode = readFlag(state, kGeneral, "DeveloperMode", false);
 
-  state.basePath = readText(state, kPaths, "BasePath", "");
-  state.exePath = readText(state, kPaths, "ExePath", "");
-  state.configPath = readText(state, kPaths, "ConfigPath", "");
-  state.fpgaPath = readText(state, kPaths, "FpgaPath", "");
-  state.macroPath = readText(state, kPaths, "MacroPath", "");
-  state.rtemsPath = readText(state, kPaths, "RtemsPath", "");
-  state.lastUsedPath = readText(state, kPaths, "LastUsedPath", "");
+  state.folders.basePath = readText(state, kPaths, "BasePath", "");
+  state.folders.exePath = readText(state, kPaths, "ExePath", "");
+  state.folders.configPath = readText(state, kPaths, "ConfigPath", "");
+  state.folders.fpgaPath = readText(state, kPaths, "FpgaPath", "");
+  state.folders.macroPath = readText(state, kPaths, "MacroPath", "");
+  state.folders.rtemsPath = readText(state, kPaths, "RtemsPath", "");
+  state.folders.lastUsedPath = readText(state, kPaths, "LastUsedPath", "");
 
   if (!workingFoldersExist(state)) {
     int answer = MessageBoxA(
@@ -122,8 +122,8 @@ bool loadSettings(HWND mainWindow) {
     if (answer == IDYES) autodetectPaths(mainWindow);
   }
 
-  state.controllerIp = readText(state, kController, "IP", kDefaultControllerIp);
-  state.controllerId = readInt(state, kController, "ID", 0);
+  state.options.controllerIp = readText(state, kController, "IP", kDefaultControllerIp);
+  state.options.controllerId = readInt(state, kController, "ID", 0);
 
   const int x = readInt(state, kWindow, "XPos", CW_USEDEFAULT);
   const int y = readInt(state, kWindow, "YPos", CW_USEDEFAULT);
@@ -139,36 +139,36 @@ bool loadSettings(HWND mainWindow) {
   }
   state.foregroundColor = readColour(state, "Foreground", 0);
 
-  state.autoWrap = readFlag(state, kSerialPort, "AutoWrap", true);
-  state.baudRate = static_cast<uint32_t>(readInt(state, kSerialPort, "BaudRate", 38400));
-  state.byteSize = static_cast<uint8_t>(readInt(state, kSerialPort, "ByteSize", 8));
-  state.displayErrors = readFlag(state, kSerialPort, "DisplayErrors", true);
-  state.flowControl = static_cast<uint8_t>(readInt(state, kSerialPort, "FlowControl", 0));
-  state.localEcho = readFlag(state, kSerialPort, "LocalEcho", false);
-  state.newLine = readFlag(state, kSerialPort, "NewLine", false);
-  state.parity = static_cast<uint8_t>(readInt(state, kSerialPort, "Parity", 0));
-  state.portNumber = static_cast<uint8_t>(readInt(state, kSerialPort, "Port", 1));
-  state.stopBits = static_cast<uint8_t>(readInt(state, kSerialPort, "StopBits", 0));
-  state.xonXoff = readFlag(state, kSerialPort, "XonXoff", false);
+  state.terminal.autoWrap = readFlag(state, kSerialPort, "AutoWrap", true);
+  state.line.baudRate = static_cast<uint32_t>(readInt(state, kSerialPort, "BaudRate", 38400));
+  state.line.byteSize = static_cast<uint8_t>(readInt(state, kSerialPort, "ByteSize", 8));
+  state.options.displayErrors = readFlag(state, kSerialPort, "DisplayErrors", true);
+  state.line.flowControl = static_cast<uint8_t>(readInt(state, kSerialPort, "FlowControl", 0));
+  state.options.localEcho = readFlag(state, kSerialPort, "LocalEcho", false);
+  state.terminal.newLine = readFlag(state, kSerialPort, "NewLine", false);
+  state.line.parity = static_cast<uint8_t>(readInt(state, kSerialPort, "Parity", 0));
+  state.line.portNumber = static_cast<uint8_t>(readInt(state, kSerialPort, "Port", 1));
+  state.line.stopBits = static_cast<uint8_t>(readInt(state, kSerialPort, "StopBits", 0));
+  state.line.xonXoff = readFlag(state, kSerialPort, "XonXoff", false);
   return true;
 }
 
 bool saveSettings(HWND mainWindow) {
   const AppState& state = *appStateOf(mainWindow);
 
-  writeFlag(state, kGeneral, "PromptOnExit", state.promptOnExit);
-  writeFlag(state, kGeneral, "DeveloperMode", state.developerMode);
+  writeFlag(state, kGeneral, "PromptOnExit", state.options.promptOnExit);
+  writeFlag(state, kGeneral, "DeveloperMode", state.options.developerMode);
 
-  writeText(state, kPaths, "BasePath", state.basePath);
-  writeText(state, kPaths, "ExePath", state.exePath);
-  writeText(state, kPaths, "ConfigPath", state.configPath);
-  writeText(state, kPaths, "FpgaPath", state.fpgaPath);
-  writeText(state, kPaths, "MacroPath", state.macroPath);
-  writeText(state, kPaths, "RtemsPath", state.rtemsPath);
-  writeText(state, kPaths, "LastUsedPath", state.lastUsedPath);
+  writeText(state, kPaths, "BasePath", state.folders.basePath);
+  writeText(state, kPaths, "ExePath", state.folders.exePath);
+  writeText(state, kPaths, "ConfigPath", state.folders.configPath);
+  writeText(state, kPaths, "FpgaPath", state.folders.fpgaPath);
+  writeText(state, kPaths, "MacroPath", state.folders.macroPath);
+  writeText(state, kPaths, "RtemsPath", state.folders.rtemsPath);
+  writeText(state, kPaths, "LastUsedPath", state.folders.lastUsedPath);
 
-  writeText(state, kController, "IP", state.controllerIp);
-  writeInt(state, kController, "ID", state.controllerId);
+  writeText(state, kController, "IP", state.options.controllerIp);
+  writeInt(state, kController, "ID", state.options.controllerId);
 
   // A minimised window's rectangle says nothing about where it was: the
   // previous placement stays in the file.
@@ -183,17 +183,17 @@ bool saveSettings(HWND mainWindow) {
   writeText(state, kWindow, "Background", settings::writeColour(state.backgroundColor));
   writeText(state, kWindow, "Foreground", settings::writeColour(state.foregroundColor));
 
-  writeFlag(state, kSerialPort, "AutoWrap", state.autoWrap);
-  writeInt(state, kSerialPort, "BaudRate", state.baudRate);
-  writeInt(state, kSerialPort, "ByteSize", state.byteSize);
-  writeFlag(state, kSerialPort, "DisplayErrors", state.displayErrors);
-  writeInt(state, kSerialPort, "FlowControl", state.flowControl);
-  writeFlag(state, kSerialPort, "LocalEcho", state.localEcho);
-  writeFlag(state, kSerialPort, "NewLine", state.newLine);
-  writeInt(state, kSerialPort, "Parity", state.parity);
-  writeInt(state, kSerialPort, "Port", state.portNumber);
-  writeInt(state, kSerialPort, "StopBits", state.stopBits);
-  writeFlag(state, kSerialPort, "XonXoff", state.xonXoff);
+  writeFlag(state, kSerialPort, "AutoWrap", state.terminal.autoWrap);
+  writeInt(state, kSerialPort, "BaudRate", state.line.baudRate);
+  writeInt(state, kSerialPort, "ByteSize", state.line.byteSize);
+  writeFlag(state, kSerialPort, "DisplayErrors", state.options.displayErrors);
+  writeInt(state, kSerialPort, "FlowControl", state.line.flowControl);
+  writeFlag(state, kSerialPort, "LocalEcho", state.options.localEcho);
+  writeFlag(state, kSerialPort, "NewLine", state.terminal.newLine);
+  writeInt(state, kSerialPort, "Parity", state.line.parity);
+  writeInt(state, kSerialPort, "Port", state.line.portNumber);
+  writeInt(state, kSerialPort, "StopBits", state.line.stopBits);
+  writeFlag(state, kSerialPort, "XonXoff", state.line.xonXoff);
   return true;
 }
 
@@ -202,26 +202,26 @@ bool autodetectPaths(HWND owner) {
 
   // The network drive S: wins over the local drive C:.
   if (PathFileExistsA("s:\\zel"))
-    state.basePath = "s:\\zel\\";
+    state.folders.basePath = "s:\\zel\\";
   else if (PathFileExistsA("c:\\zel"))
-    state.basePath = "c:\\zel\\";
+    state.folders.basePath = "c:\\zel\\";
 
-  state.exePath = state.basePath + "vovede_production\\";
-  state.configPath = state.exePath + "config\\";
-  state.fpgaPath = state.exePath + "fpga\\";
-  state.macroPath = state.exePath + "macros\\";
-  state.rtemsPath = state.exePath + "rtems\\";
-  state.lastUsedPath = state.exePath;
+  state.folders.exePath = state.folders.basePath + "vovede_production\\";
+  state.folders.configPath = state.folders.exePath + "config\\";
+  state.folders.fpgaPath = state.folders.exePath + "fpga\\";
+  state.folders.macroPath = state.folders.exePath + "macros\\";
+  state.folders.rtemsPath = state.folders.exePath + "rtems\\";
+  state.folders.lastUsedPath = state.folders.exePath;
 
   if (workingFoldersExist(state)) return true;
 
-  state.basePath.clear();
-  state.exePath.clear();
-  state.configPath.clear();
-  state.fpgaPath.clear();
-  state.macroPath.clear();
-  state.rtemsPath.clear();
-  state.lastUsedPath.clear();
+  state.folders.basePath.clear();
+  state.folders.exePath.clear();
+  state.folders.configPath.clear();
+  state.folders.fpgaPath.clear();
+  state.folders.macroPath.clear();
+  state.folders.rtemsPath.clear();
+  state.folders.lastUsedPath.clear();
   MessageBoxA(owner,
               "Unable to autodetect the file paths. Go to \"Tools | Options\" and to manually "
               "configure the paths.",

@@ -98,7 +98,7 @@ int loadFile(HWND mainWindow, const Loader& loader, const std::string& initialFo
   if (runFtpUpload(mainWindow, chosen->folder, chosen->fileName, loader.remoteFolder) != 0)
     return 1;
 
-  const int32_t handle = lowSigned16(apiEntries.KVOpen(state->controllerId, kOpenMode, ""));
+  const int32_t handle = lowSigned16(apiEntries.KVOpen(state->options.controllerId, kOpenMode, ""));
   if (handle < loader.lowestHandle) {
     showErrorBox(mainWindow,
                  "Unable to open KVAPI handle to controller, error: " + std::to_string(handle));
@@ -116,11 +116,11 @@ int loadFile(HWND mainWindow, const Loader& loader, const std::string& initialFo
 }  // namespace
 
 int loadConfigFile(HWND mainWindow) {
-  return loadFile(mainWindow, kConfigurationLoader, appStateOf(mainWindow)->configPath);
+  return loadFile(mainWindow, kConfigurationLoader, appStateOf(mainWindow)->folders.configPath);
 }
 
 int loadFpgaFile(HWND mainWindow) { return loadFile(mainWindow, kFpgaLoader, kFpgaDialogFolder); }
 
 int loadMacroFile(HWND mainWindow) {
-  return loadFile(mainWindow, kMacroLoader, appStateOf(mainWindow)->macroPath);
+  return loadFile(mainWindow, kMacroLoader, appStateOf(mainWindow)->folders.macroPath);
 }

@@ -7,7 +7,7 @@
 #include "state/app_state.h"
 
 void showFirmwareVersion(HWND mainWindow) {
-  const std::string path = appStateOf(mainWindow)->rtemsPath + kVersionFileName;
+  const std::string path = appStateOf(mainWindow)->folders.rtemsPath + kVersionFileName;
   const std::optional<std::string> line = readVersionLine(path);
   if (!line) {
     showErrorBox(mainWindow, versionFileErrorMessage(path));

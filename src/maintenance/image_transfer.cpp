@@ -14,13 +14,16 @@ const char kImageFilter[] =
 
 }  // namespace
 
-void setLastUsedPath(AppState* state, const std::string& folder) { state->lastUsedPath = folder; }
+void setLastUsedPath(AppState* state, const std::string& folder) {
+  state->folders.lastUsedPath = folder;
+}
 
 int transferBootImage(HWND mainWindow, std::string imageName) {
   AppState* state = appStateOf(mainWindow);
-  if (!state->developerMode) return runTftpUpload(mainWindow, state->rtemsPath, imageName);
+  if (!state->options.developerMode)
+    return runTftpUpload(mainWindow, state->folders.rtemsPath, imageName);
 
-  const std::string initialFolder = state->lastUsedPath;
+  const std::string initialFolder = state->folders.lastUsedPath;
   const std::optional<ChosenFile> chosen =
       chooseExistingFile(mainWindow, kImageFilter, initialFolder.c_str());
   if (!chosen) return 1;

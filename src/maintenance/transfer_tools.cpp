@@ -78,7 +78,7 @@ template <typename BuildLine>
 int runTool(HWND mainWindow, const TransferTool& tool, const std::string& folder,
             const std::string& fileName, BuildLine buildLine) {
   const AppState* state = appStateOf(mainWindow);
-  const std::string toolPath = state->exePath + tool.fileName;
+  const std::string toolPath = state->folders.exePath + tool.fileName;
   if (!PathFileExistsA(toolPath.c_str())) {
     showErrorBox(mainWindow, toolMissingMessage(toolPath));
     return 1;
@@ -88,11 +88,11 @@ int runTool(HWND mainWindow, const TransferTool& tool, const std::string& folder
     showErrorBox(mainWindow, localFileMissingMessage(localPath));
     return 1;
   }
-  if (!isUsableControllerAddress(state->controllerIp)) {
+  if (!isUsableControllerAddress(state->options.controllerIp)) {
     showErrorBox(mainWindow, unusableAddressMessage());
     return 1;
   }
-  const std::string commandLine = buildLine(toolPath, state->controllerIp, localPath);
+  const std::string commandLine = buildLine(toolPath, state->options.controllerIp, localPath);
   if (!fitsCommandLineBuffer(commandLine)) {
     showErrorBox(mainWindow, commandLineTooLongMessage(toolPath, commandLine.size()));
     return 1;

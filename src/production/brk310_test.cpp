@@ -16,7 +16,7 @@ constexpr DWORD kAfterCommandPauseMs = 500;
 void runBrk310Test(HWND mainWindow) {
   const AppState& state = *appStateOf(mainWindow);
   // A failed upload has already been reported; nothing goes to the controller.
-  if (runFtpUpload(mainWindow, state.exePath, kBrk310TestFile, kBrk310RemoteFolder) == 0) {
+  if (runFtpUpload(mainWindow, state.folders.exePath, kBrk310TestFile, kBrk310RemoteFolder) == 0) {
     sendLine(mainWindow, kBrk310RunLine);
     Sleep(kBetweenLinesPauseMs);
     sendLine(mainWindow, kBrk310StartLine);

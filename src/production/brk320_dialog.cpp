@@ -86,7 +86,7 @@ void onDestroy(HWND dialog) {
 // One press of an axis button: a controller handle for this press only, the
 // test, and the lamp. An open failure leaves the lamp as it was.
 void testAxis(HWND dialog, const Brk320Dialog& record, int axis) {
-  const int32_t opened = apiEntries.KVOpen(record.state->controllerId, kOpenMode, "");
+  const int32_t opened = apiEntries.KVOpen(record.state->options.controllerId, kOpenMode, "");
   const int32_t handle = controllerHandleOf(opened);
   if (handle <= 0) {
     const std::string message = kOpenFailure + std::to_string(handle);

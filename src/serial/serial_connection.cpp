@@ -16,20 +16,20 @@ constexpr DWORD kPurgeAll = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURG
 constexpr DWORD kQueueSize = 4096;
 
 void closePort(AppState& state) {
-  state.connected = false;
-  CloseHandle(state.comHandle);
-  state.comHandle = nullptr;
+  state.port.connected = false;
+  CloseHandle(state.port.comHandle);
+  state.port.comHandle = nullptr;
 }
 
 bool openAndStart(HWND mainWindow, AppState& state) {
-  const std::string portName = "COM" + std::to_string(state.portNumber);
+  const std::string portName = "COM" + std::to_string(state.line.portNumber);
   HANDLE port = CreateFileA(portName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
   if (port == INVALID_HANDLE_VALUE) {
     MessageBoxA(mainWindow, ("Failed to open " + portName).c_str(), "Error", MB_ICONERROR);
     return false;
   }
-  state.comHandle = port;
+  state.port.comHandle = port;
 
   SetCommMask(port, EV_RXCHAR);
   SetupComm(port, kQueueSize, kQueueSize);
@@ -38,7 +38,7 @@ bool openAndStart(HWND mainWindow, AppState& state) {
   timeouts.ReadIntervalTimeout = MAXDWORD;
   timeouts.ReadTotalTimeoutMultiplier = 0;
   timeouts.ReadTotalTimeoutConstant = 1000;
-  timeouts.WriteTotalTimeoutMultiplier = writeTimeoutMultiplier(state.baudRate);
+  timeouts.WriteTotalTimeoutMultiplier = writeTimeoutMultiplier(state.line.baudRate);
   timeouts.WriteTotalTimeoutConstant = 0;
   SetCommTimeouts(port, &timeouts);
 
@@ -47,7 +47,7 @@ bool openAndStart(HWND mainWindow, AppState& state) {
     return false;
   }
 
-  state.connected = true;
+  state.port.connected = true;
   auto* start = new SerialReaderStart{mainWindow, &state};
   HANDLE thread = CreateThread(nullptr, 0, serialReaderThread, start, 0, nullptr);
   if (thread == nullptr) {
@@ -55,7 +55,7 @@ bool openAndStart(HWND mainWindow, AppState& state) {
     closePort(state);
     return false;
   }
-  state.readerThread = thread;
+  state.port.readerThread = thread;
   SetWindowTextA(mainWindow, "VYR-ETH - Connected");
   EscapeCommFunction(port, SETDTR);
   showTerminalCaret(mainWindow);
@@ -75,13 +75,14 @@ bool connectSerialPort(HWND mainWindow) {
 bool applyCommSettings(HWND mainWindow) {
   AppState& state = *appStateOf(mainWindow);
   // A hand-edited baud rate of 0 is no line setting at all.
-  if (state.baudRate == 0) return false;
+  if (state.line.baudRate == 0) return false;
 
   DCB dcb = {};
   dcb.DCBlength = sizeof dcb;
-  GetCommState(state.comHandle, &dcb);
-  const LineSettings line = lineSettingsFor(state.baudRate, state.byteSize, state.parity,
-                                            state.stopBits, state.flowControl);
+  GetCommState(state.port.comHandle, &dcb);
+  const LineSettings line =
+      lineSettingsFor(state.line.baudRate, state.line.byteSize, state.line.parity,
+                      state.line.stopBits, state.line.flowControl);
   dcb.BaudRate = line.baudRate;
   dcb.ByteSize = line.byteSize;
   dcb.Parity = line.parity;
@@ -98,7 +99,7 @@ bool applyCommSettings(HWND mainWindow) {
   dcb.XoffLim = line.xoffLimit;
   dcb.XonChar = line.xonChar;
   dcb.XoffChar = line.xoffChar;
-  return SetCommState(state.comHandle, &dcb) != FALSE;
+  return SetCommState(state.port.comHandle, &dcb) != FALSE;
 }
 
 // Received text goes onto the screen from this thread directly. The thread
@@ -116,50 +117,50 @@ DWORD WINAPI serialReaderThread(LPVOID start) {
     MessageBoxA(nullptr, "Failed to create event for thread!", "VYR-ETH Error!", MB_ICONWARNING);
     return 0;
   }
-  if (!SetCommMask(state.comHandle, EV_RXCHAR)) {
+  if (!SetCommMask(state.port.comHandle, EV_RXCHAR)) {
     CloseHandle(event);
     return 0;
   }
 
   OVERLAPPED wait = {};
   wait.hEvent = event;
-  while (state.connected) {
+  while (state.port.connected) {
     DWORD mask = 0, ignored = 0;
-    if (!WaitCommEvent(state.comHandle, &mask, &wait) && GetLastError() == ERROR_IO_PENDING) {
+    if (!WaitCommEvent(state.port.comHandle, &mask, &wait) && GetLastError() == ERROR_IO_PENDING) {
       // Disconnect clears the event mask to end this wait; should the wait
       // have begun just after that, the thread sees the cleared flag here and
       // cancels it itself.
       while (WaitForSingleObject(event, 200) == WAIT_TIMEOUT) {
-        if (!state.connected) {
-          CancelIo(state.comHandle);
+        if (!state.port.connected) {
+          CancelIo(state.port.comHandle);
           break;
         }
       }
-      GetOverlappedResult(state.comHandle, &wait, &ignored, TRUE);
+      GetOverlappedResult(state.port.comHandle, &wait, &ignored, TRUE);
     }
     if ((mask & EV_RXCHAR) == 0) continue;
     // Draining stops at a disconnect too, or a controller that never stops
     // sending would keep this thread here for ever.
     char chunk[kSerialChunkSize];
-    for (DWORD count; state.connected && (count = readSerialChunk(window, state, chunk)) != 0;)
+    for (DWORD count; state.port.connected && (count = readSerialChunk(window, state, chunk)) != 0;)
       terminalWrite(window, chunk, static_cast<int>(count));
   }
   CloseHandle(event);
 
   // Whoever takes the handle first closes it: disconnect when it waits for
   // this thread, or this thread when it ended before anyone waited.
-  HANDLE self = InterlockedExchangePointer(&state.readerThread, nullptr);
+  HANDLE self = InterlockedExchangePointer(&state.port.readerThread, nullptr);
   if (self != nullptr) CloseHandle(self);
   return 1;
 }
 
 void disconnectSerialPort(HWND mainWindow) {
   AppState& state = *appStateOf(mainWindow);
-  state.connected = false;
+  state.port.connected = false;
   SetWindowTextA(mainWindow, "VYR-ETH - Unconnected");
-  SetCommMask(state.comHandle, 0);  // completes the reader thread's pending wait
+  SetCommMask(state.port.comHandle, 0);  // completes the reader thread's pending wait
 
-  HANDLE thread = InterlockedExchangePointer(&state.readerThread, nullptr);
+  HANDLE thread = InterlockedExchangePointer(&state.port.readerThread, nullptr);
   if (thread != nullptr) {
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
@@ -170,8 +171,8 @@ void disconnectSerialPort(HWND mainWindow) {
     DestroyCaret();
     state.caretShown = false;
   }
-  EscapeCommFunction(state.comHandle, CLRDTR);
-  PurgeComm(state.comHandle, kPurgeAll);
-  CloseHandle(state.comHandle);
-  state.comHandle = nullptr;
+  EscapeCommFunction(state.port.comHandle, CLRDTR);
+  PurgeComm(state.port.comHandle, kPurgeAll);
+  CloseHandle(state.port.comHandle);
+  state.port.comHandle = nullptr;
 }

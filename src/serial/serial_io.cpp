@@ -11,7 +11,7 @@
 namespace {
 
 bool portOpen(const AppState& state) {
-  return state.comHandle != nullptr && state.comHandle != INVALID_HANDLE_VALUE;
+  return state.port.comHandle != nullptr && state.port.comHandle != INVALID_HANDLE_VALUE;
 }
 
 // Reads and clears the port's line-error mask; reports it when there is one
@@ -19,7 +19,8 @@ bool portOpen(const AppState& state) {
 void reportLineErrors(HWND window, const AppState& state) {
   DWORD errors = 0;
   COMSTAT status = {};
-  if (ClearCommError(state.comHandle, &errors, &status) && errors != 0 && state.displayErrors)
+  if (ClearCommError(state.port.comHandle, &errors, &status) && errors != 0 &&
+      state.options.displayErrors)
     comErrorReport(window, errors);
 }
 
@@ -27,7 +28,7 @@ void reportLineErrors(HWND window, const AppState& state) {
 // holds the system error it failed with.
 bool finishPending(const AppState& state, OVERLAPPED* overlapped, DWORD* count, DWORD* error) {
   for (;;) {
-    if (GetOverlappedResult(state.comHandle, overlapped, count, TRUE)) return true;
+    if (GetOverlappedResult(state.port.comHandle, overlapped, count, TRUE)) return true;
     *error = GetLastError();
     if (*error != ERROR_IO_INCOMPLETE) return false;
   }
@@ -45,42 +46,42 @@ void serialWrite(HWND mainWindow, const char* bytes, DWORD count) {
   if (!portOpen(state)) return;
 
   DWORD written = 0;
-  if (WriteFile(state.comHandle, bytes, count, &written, &state.writeOverlapped)) return;
+  if (WriteFile(state.port.comHandle, bytes, count, &written, &state.port.writeOverlapped)) return;
   DWORD error = GetLastError();
   if (error != ERROR_IO_PENDING) {
     reportLineErrors(mainWindow, state);
     return;
   }
-  if (finishPending(state, &state.writeOverlapped, &written, &error)) return;
+  if (finishPending(state, &state.port.writeOverlapped, &written, &error)) return;
   comErrorReport(mainWindow, error);
   reportLineErrors(mainWindow, state);
 }
 
 void sendTypedKey(HWND mainWindow, uint8_t byte) {
   AppState* state = appStateOf(mainWindow);
-  if (state == nullptr || !state->connected) return;
+  if (state == nullptr || !state->port.connected) return;
   const char text = static_cast<char>(byte);
   serialWrite(mainWindow, &text, 1);
-  if (state->localEcho) terminalWrite(mainWindow, &text, 1);
+  if (state->options.localEcho) terminalWrite(mainWindow, &text, 1);
 }
 
 DWORD readSerialChunk(HWND window, AppState& state, char* buffer) {
 
   DWORD errors = 0;
   COMSTAT status = {};
-  ClearCommError(state.comHandle, &errors, &status);  // this query's mask is not reported
+  ClearCommError(state.port.comHandle, &errors, &status);  // this query's mask is not reported
   const DWORD wanted = status.cbInQue < kSerialChunkSize ? status.cbInQue : kSerialChunkSize;
   if (wanted == 0) return 0;
 
   DWORD got = 0;
-  if (ReadFile(state.comHandle, buffer, wanted, &got, &state.readOverlapped)) return got;
+  if (ReadFile(state.port.comHandle, buffer, wanted, &got, &state.port.readOverlapped)) return got;
   DWORD error = GetLastError();
   if (error != ERROR_IO_PENDING) {
     reportLineErrors(window, state);
     return 0;
   }
   OutputDebugStringA("\n\rIO Pending");
-  if (finishPending(state, &state.readOverlapped, &got, &error)) return got;
+  if (finishPending(state, &state.port.readOverlapped, &got, &error)) return got;
   comErrorReport(window, error);
   reportLineErrors(window, state);
   return got;

@@ -93,29 +93,29 @@ void initSerialSettingsDialog(HWND dialog) {
     addEntry(portList, name);
   }
   // A port number outside COM1..COM4 leaves the list without a selection.
-  SendMessageA(portList, CB_SETCURSEL, static_cast<WPARAM>(state.portNumber) - 1, 0);
-  EnableWindow(portList, !state.connected);
+  SendMessageA(portList, CB_SETCURSEL, static_cast<WPARAM>(state.line.portNumber) - 1, 0);
+  EnableWindow(portList, !state.port.connected);
 
-  fillFromTable(dialog, kBaudList, kBaudEntries, state.baudRate);
+  fillFromTable(dialog, kBaudList, kBaudEntries, state.line.baudRate);
 
   HWND dataBitsList = GetDlgItem(dialog, kDataBitsList);
   for (int bits = kFirstDataBits; bits < kFirstDataBits + kDataBitsEntryCount; ++bits) {
     char number[8];
     std::snprintf(number, sizeof number, "%d", bits);
     const LRESULT entry = addEntry(dataBitsList, number);
-    if (bits == state.byteSize) SendMessageA(dataBitsList, CB_SETCURSEL, entry, 0);
+    if (bits == state.line.byteSize) SendMessageA(dataBitsList, CB_SETCURSEL, entry, 0);
   }
 
-  fillFromTable(dialog, kParityList, kParityEntries, state.parity);
-  fillFromTable(dialog, kStopBitsList, kStopBitsEntries, state.stopBits);
+  fillFromTable(dialog, kParityList, kParityEntries, state.line.parity);
+  fillFromTable(dialog, kStopBitsList, kStopBitsEntries, state.line.stopBits);
 
-  tick(dialog, kDtrDsrBox, (state.flowControl & kFlowDtrDsr) != 0);
-  tick(dialog, kRtsCtsBox, (state.flowControl & kFlowRtsCts) != 0);
-  tick(dialog, kXonXoffBox, (state.flowControl & kFlowXonXoff) != 0);
-  tick(dialog, kAutoWrapBox, state.autoWrap);
-  tick(dialog, kNewLineBox, state.newLine);
-  tick(dialog, kLocalEchoBox, state.localEcho);
-  tick(dialog, kDisplayErrorsBox, state.displayErrors);
+  tick(dialog, kDtrDsrBox, (state.line.flowControl & kFlowDtrDsr) != 0);
+  tick(dialog, kRtsCtsBox, (state.line.flowControl & kFlowRtsCts) != 0);
+  tick(dialog, kXonXoffBox, (state.line.flowControl & kFlowXonXoff) != 0);
+  tick(dialog, kAutoWrapBox, state.terminal.autoWrap);
+  tick(dialog, kNewLineBox, state.terminal.newLine);
+  tick(dialog, kLocalEchoBox, state.options.localEcho);
+  tick(dialog, kDisplayErrorsBox, state.options.displayErrors);
 }
 
 void storeSerialSettingsDialog(HWND dialog) {
@@ -124,19 +124,20 @@ void storeSerialSettingsDialog(HWND dialog) {
   // A list without a selection (its field held none of its entries, as a
   // hand-edited settings file may) keeps that field as it was.
   const int port = selectedEntry(dialog, kPortList);
-  if (port >= 0) state.portNumber = static_cast<uint8_t>(port + 1);
-  state.baudRate = storedValue(dialog, kBaudList, state.baudRate);
+  if (port >= 0) state.line.portNumber = static_cast<uint8_t>(port + 1);
+  state.line.baudRate = storedValue(dialog, kBaudList, state.line.baudRate);
   const int dataBits = selectedEntry(dialog, kDataBitsList);
-  if (dataBits >= 0) state.byteSize = static_cast<uint8_t>(dataBits + kFirstDataBits);
-  state.parity = static_cast<uint8_t>(storedValue(dialog, kParityList, state.parity));
-  state.stopBits = static_cast<uint8_t>(storedValue(dialog, kStopBitsList, state.stopBits));
+  if (dataBits >= 0) state.line.byteSize = static_cast<uint8_t>(dataBits + kFirstDataBits);
+  state.line.parity = static_cast<uint8_t>(storedValue(dialog, kParityList, state.line.parity));
+  state.line.stopBits =
+      static_cast<uint8_t>(storedValue(dialog, kStopBitsList, state.line.stopBits));
 
-  state.flowControl = flowControlFromBoxes(ticked(dialog, kDtrDsrBox), ticked(dialog, kRtsCtsBox),
-                                           ticked(dialog, kXonXoffBox));
-  state.autoWrap = ticked(dialog, kAutoWrapBox);
-  state.newLine = ticked(dialog, kNewLineBox);
-  state.localEcho = ticked(dialog, kLocalEchoBox);
-  state.displayErrors = ticked(dialog, kDisplayErrorsBox);
+  state.line.flowControl = flowControlFromBoxes(
+      ticked(dialog, kDtrDsrBox), ticked(dialog, kRtsCtsBox), ticked(dialog, kXonXoffBox));
+  state.terminal.autoWrap = ticked(dialog, kAutoWrapBox);
+  state.terminal.newLine = ticked(dialog, kNewLineBox);
+  state.options.localEcho = ticked(dialog, kLocalEchoBox);
+  state.options.displayErrors = ticked(dialog, kDisplayErrorsBox);
   EndDialog(dialog, 1);
 }
 

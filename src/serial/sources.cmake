@@ -1,10 +1,9 @@
-# Serial terminal: COM port and reader thread, transfers, terminal screen,
-# serial settings dialog.
+# Serial terminal: COM port and reader thread, transfers and typed keys, the
+# terminal's window side, serial settings dialog.
 set(dir ${CMAKE_CURRENT_LIST_DIR})
 list(APPEND STATION_CORE_SOURCES
   ${dir}/line_settings.cpp
   ${dir}/serial_settings_fields.cpp
-  ${dir}/terminal_screen.cpp
 )
 list(APPEND STATION_WIN_SOURCES
   ${dir}/serial_connection.cpp

@@ -1,8 +1,8 @@
 // The terminal's Win32 side: carries out what a write of the screen asks for
 // (redraw of changed cells or of everything, beeps, the caret), paints the
 // screen with the terminal font, fits the scroll bars to the client area,
-// and follows scroll-bar requests. The screen logic is in
-// terminal_screen.cpp.
+// and follows scroll-bar requests. The screen and view records and their
+// logic are in state/terminal_screen.cpp.
 //
 // Two threads write to the terminal: the window thread and the serial reader
 // thread. The record's terminalLock serialises the writes and the paint's
@@ -15,11 +15,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "serial/terminal_screen.h"
 #include "state/app_state.h"
+#include "state/terminal_screen.h"
 
-static_assert(kScreenColumns == kTerminalColumns && kScreenRows == kTerminalRows,
-              "the record's screen and the screen logic must agree on its size");
 static_assert(kScrollLineBack == SB_LINEUP && kScrollLineOn == SB_LINEDOWN &&
                   kScrollPageBack == SB_PAGEUP && kScrollPageOn == SB_PAGEDOWN &&
                   kScrollThumbPosition == SB_THUMBPOSITION && kScrollThumbTrack == SB_THUMBTRACK &&
@@ -31,11 +29,6 @@ namespace {
 
 using TerminalLock = std::lock_guard<std::mutex>;
 
-// Call with the lock held.
-CellGeometry geometryOf(const AppState& state) {
-  return {state.charWidth, state.charHeight, state.scrollX, state.scrollY};
-}
-
 RECT toRect(const PixelRect& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
 
 // The caret belongs to the thread that owns the window; calls from any other
@@ -45,7 +38,7 @@ bool onWindowThread(HWND window) {
 }
 
 bool caretPlaceable(HWND window, const AppState& state) {
-  return onWindowThread(window) && state.connected && state.caretShown;
+  return onWindowThread(window) && state.port.connected && state.caretShown;
 }
 
 // Counts size computations on this thread, so that one can tell whether
@@ -62,14 +55,10 @@ void terminalWrite(HWND window, const char* text, int count) {
   PixelPoint caret;
   {
     TerminalLock lock(state->terminalLock);
-    TerminalCursor cursor{state->cursorRow, state->cursorColumn};
-    writeScreenBytes(state->screen, cursor, {state->autoWrap, state->newLine}, text, count,
-                     effects);
-    state->cursorRow = cursor.row;
-    state->cursorColumn = cursor.column;
+    writeScreenBytes(state->terminal, text, count, effects);
     // Invalidated under the lock, so a cell's rectangle always matches the
     // view's offset, even while the window thread scrolls the view.
-    const CellGeometry geometry = geometryOf(*state);
+    const TerminalView& geometry = state->view;
     if (effects.scrolls > 0) {
       InvalidateRect(window, nullptr, FALSE);
     } else {
@@ -101,11 +90,11 @@ void paintTerminal(HWND window) {
   // Drawing works on a copy, so a write from the reader thread never waits
   // for the drawing.
   char screen[kScreenBytes];
-  CellGeometry geometry;
+  TerminalView geometry;
   {
     TerminalLock lock(state->terminalLock);
-    std::memcpy(screen, state->screen, sizeof screen);
-    geometry = geometryOf(*state);
+    std::memcpy(screen, state->terminal.screen, sizeof screen);
+    geometry = state->view;
   }
   const PixelRect update{paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right,
                          paint.rcPaint.bottom};
@@ -131,11 +120,12 @@ void resizeTerminal(HWND window, int width, int height) {
   AxisFit vertical;
   {
     TerminalLock lock(state->terminalLock);
-    state->clientHeight = height;
-    vertical = fitScrollAxis(state->charHeight, kScreenRows, height, state->scrollY);
-    state->scrollMaxY = vertical.maximum;
+    TerminalView& view = state->view;
+    view.clientHeight = height;
+    vertical = fitScrollAxis(view.charHeight, kScreenRows, height, view.scrollY);
+    view.scrollMaxY = vertical.maximum;
     if (vertical.shift != 0) ScrollWindow(window, 0, -vertical.shift, nullptr, nullptr);
-    state->scrollY = vertical.position;
+    view.scrollY = vertical.position;
   }
   SetScrollPos(window, SB_VERT, vertical.position, FALSE);
   SetScrollRange(window, SB_VERT, 0, vertical.maximum, TRUE);
@@ -146,11 +136,12 @@ void resizeTerminal(HWND window, int width, int height) {
   AxisFit horizontal;
   {
     TerminalLock lock(state->terminalLock);
-    state->clientWidth = width;
-    horizontal = fitScrollAxis(state->charWidth, kScreenColumns, width, state->scrollX);
-    state->scrollMaxX = horizontal.maximum;
+    TerminalView& view = state->view;
+    view.clientWidth = width;
+    horizontal = fitScrollAxis(view.charWidth, kScreenColumns, width, view.scrollX);
+    view.scrollMaxX = horizontal.maximum;
     if (horizontal.shift != 0) ScrollWindow(window, -horizontal.shift, 0, nullptr, nullptr);
-    state->scrollX = horizontal.position;
+    view.scrollX = horizontal.position;
   }
   SetScrollPos(window, SB_HORZ, horizontal.position, FALSE);
   SetScrollRange(window, SB_HORZ, 0, horizontal.maximum, TRUE);
@@ -165,11 +156,8 @@ void scrollTerminal(HWND window, int bar, WPARAM request) {
   {
     TerminalLock lock(state->terminalLock);
     const bool horizontal = bar == SB_HORZ;
-    int32_t& current = horizontal ? state->scrollX : state->scrollY;
-    const ScrollAxis axis =
-        horizontal
-            ? ScrollAxis{state->scrollX, state->scrollMaxX, state->charWidth, state->clientWidth}
-            : ScrollAxis{state->scrollY, state->scrollMaxY, state->charHeight, state->clientHeight};
+    int32_t& current = horizontal ? state->view.scrollX : state->view.scrollY;
+    const ScrollAxis axis = scrollAxisOf(state->view, horizontal);
     const int32_t change = scrollRequestChange(LOWORD(request), HIWORD(request), axis);
     if (change == 0) return;
     ScrollWindow(window, horizontal ? -change : 0, horizontal ? 0 : -change, nullptr, nullptr);
@@ -182,12 +170,12 @@ void scrollTerminal(HWND window, int bar, WPARAM request) {
 void showTerminalCaret(HWND window) {
   AppState* state = appStateOf(window);
   if (state == nullptr) return;
-  if (state->connected && !state->caretShown) {
+  if (state->port.connected && !state->caretShown) {
     int width, height;
     {
       TerminalLock lock(state->terminalLock);
-      width = state->charWidth;
-      height = state->charHeight;
+      width = state->view.charWidth;
+      height = state->view.charHeight;
     }
     CreateCaret(window, nullptr, width, height);
     ShowCaret(window);
@@ -198,7 +186,7 @@ void showTerminalCaret(HWND window) {
 
 void hideTerminalCaret(HWND window) {
   AppState* state = appStateOf(window);
-  if (state == nullptr || !state->connected || !state->caretShown) return;
+  if (state == nullptr || !state->port.connected || !state->caretShown) return;
   HideCaret(window);
   DestroyCaret();
   state->caretShown = false;
@@ -210,7 +198,7 @@ void placeTerminalCaret(HWND window) {
   PixelPoint caret;
   {
     TerminalLock lock(state->terminalLock);
-    caret = cellOrigin(geometryOf(*state), {state->cursorRow, state->cursorColumn});
+    caret = cellOrigin(state->view, cursorOf(state->terminal));
   }
   SetCaretPos(caret.x, caret.y);
 }
@@ -229,8 +217,8 @@ void setupTerminalFont(HWND window) {
   ReleaseDC(window, dc);
   if (measured) {
     TerminalLock lock(state->terminalLock);
-    state->charWidth = metrics.tmAveCharWidth;
-    state->charHeight = metrics.tmHeight + metrics.tmExternalLeading;
+    state->view.charWidth = metrics.tmAveCharWidth;
+    state->view.charHeight = metrics.tmHeight + metrics.tmExternalLeading;
   }
 
   // The outer size of the window, frame, caption and menu included: the

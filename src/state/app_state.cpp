@@ -1,6 +1,6 @@
-// Construction of the station's state record: defaults, the two overlapped
-// events and a blank screen. The settings file's path is left empty: loading
-// the settings finds it.
+// Construction of the station's state record: defaults and the two
+// overlapped events (the screen blanks itself). The settings file's path is
+// left empty: loading the settings finds it.
 #include "state/app_state.h"
 
 #include <cstring>
@@ -12,8 +12,6 @@ AppState::AppState() {
   std::strcpy(terminalLogFont.lfFaceName, "FixedSys");
 
   // Unnamed, manual-reset, not signalled.
-  readOverlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  writeOverlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-
-  std::memset(screen, ' ', sizeof screen);
+  port.readOverlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  port.writeOverlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 }

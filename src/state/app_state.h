@@ -1,7 +1,8 @@
 // The one record of the running station: settings, folders, the serial
 // connection and the terminal's screen and view. It belongs to the main
 // window, which keeps its address in the window's user data; every operation
-// is given the main window and finds the record there.
+// is given the main window and finds the record there. It is the station's
+// ground floor: it includes nothing of the station outside this folder.
 #pragma once
 
 #include <windows.h>
@@ -11,44 +12,32 @@
 #include <mutex>
 #include <string>
 
-constexpr int kTerminalColumns = 80;
-constexpr int kTerminalRows = 40;
+#include "state/terminal_screen.h"
 
-struct AppState {
-  AppState();
-  AppState(const AppState&) = delete;
-  AppState& operator=(const AppState&) = delete;
-
-  bool autoWrap = true;
-  COLORREF backgroundColor = 0x00FFFFFF;
-  HBRUSH backgroundBrush = nullptr;
-  uint32_t baudRate = 38400;
-  uint8_t byteSize = 8;
-  int32_t charWidth = 0;
-  int32_t charHeight = 0;
-  int32_t cursorColumn = 0;
+// The open COM port with its overlapped transfers and its reader thread.
+struct SerialPort {
   HANDLE comHandle = nullptr;
   // Read by the serial reader thread at every turn of its loop, cleared by
   // the window thread to end it.
   std::atomic<bool> connected{false};
-  int32_t controllerId = 0;
-  std::string controllerIp;
-  bool caretShown = false;
-  bool developerMode = false;
-  bool displayErrors = true;
-  uint8_t flowControl = 0;  // 1 DTR/DSR, 2 RTS/CTS, 4 XON/XOFF
-  HFONT terminalFont = nullptr;
-  char iniFilePath[MAX_PATH] = {};  // found by loadSettings when empty
-  COLORREF foregroundColor = 0;
-  bool localEcho = false;
-  LOGFONTA terminalLogFont = {};
-  bool newLine = false;
-  int32_t scrollX = 0;
-  int32_t scrollY = 0;
   OVERLAPPED readOverlapped = {};
   OVERLAPPED writeOverlapped = {};
-  uint8_t parity = 0;    // as the DCB holds it: 0 none, 1 odd, 2 even, 3 mark, 4 space
-  uint8_t stopBits = 0;  // as the DCB holds it: 0 one, 1 one and a half, 2 two
+  HANDLE readerThread = nullptr;  // cleared by whoever closes its handle
+};
+
+// The serial line as stored in the settings file, applied when connecting.
+struct StoredLineSettings {
+  uint8_t portNumber = 1;  // opened as "COM" + number
+  uint32_t baudRate = 38400;
+  uint8_t byteSize = 8;
+  uint8_t parity = 0;       // as the DCB holds it: 0 none, 1 odd, 2 even, 3 mark, 4 space
+  uint8_t stopBits = 0;     // as the DCB holds it: 0 one, 1 one and a half, 2 two
+  uint8_t flowControl = 0;  // 1 DTR/DSR, 2 RTS/CTS, 4 XON/XOFF
+  bool xonXoff = false;     // only loaded and saved
+};
+
+// The station's folders, each ending with a backslash (or empty).
+struct StationFolders {
   std::string basePath;
   std::string exePath;
   std::string configPath;
@@ -56,20 +45,45 @@ struct AppState {
   std::string macroPath;
   std::string rtemsPath;
   std::string lastUsedPath;
-  uint8_t portNumber = 1;
+};
+
+// What the operator switches: the general flags, the controller's address and
+// library id, and how the terminal treats typed keys and line errors.
+struct OperatorOptions {
   bool promptOnExit = true;
-  int32_t cursorRow = 0;
-  char screen[kTerminalRows * kTerminalColumns];
-  int32_t scrollMaxX = 0;
-  int32_t scrollMaxY = 0;
-  int32_t clientWidth = 0;
-  int32_t clientHeight = 0;
-  HANDLE readerThread = nullptr;
-  bool xonXoff = false;
+  bool developerMode = false;
+  std::string controllerIp;
+  int32_t controllerId = 0;
+  bool localEcho = false;
+  bool displayErrors = true;
+};
+
+struct AppState {
+  AppState();
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  SerialPort port;
+  StoredLineSettings line;
+  StationFolders folders;
+  OperatorOptions options;
+
+  // The terminal: its screen (written by both threads) and its view, both
+  // under terminalLock; its look and caret, used by the window thread only.
+  TerminalScreen terminal;
+  TerminalView view;
   // Serialises the terminal's writes (window thread and reader thread) and
   // the paint's reading of the screen; held only for work in memory and
   // calls that never wait for another thread.
   std::mutex terminalLock;
+  COLORREF backgroundColor = 0x00FFFFFF;
+  COLORREF foregroundColor = 0;
+  HBRUSH backgroundBrush = nullptr;
+  LOGFONTA terminalLogFont = {};
+  HFONT terminalFont = nullptr;
+  bool caretShown = false;
+
+  char iniFilePath[MAX_PATH] = {};  // found by loadSettings when empty
 };
 
 // The record of a main window (its user data), or of a dialog's parent.

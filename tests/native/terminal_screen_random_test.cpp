@@ -9,22 +9,15 @@
 #include <cstring>
 #include <random>
 
-#include "serial/terminal_screen.h"
+#include "state/terminal_screen.h"
 
 namespace {
 
-struct Screen {
-  char cells[kScreenBytes];
-  TerminalCursor cursor;
-  ScreenOptions options;
-
-  Screen() { std::memset(cells, ' ', sizeof cells); }
-  ScreenWriteEffects write(const unsigned char* bytes, int count) {
-    ScreenWriteEffects effects;
-    writeScreenBytes(cells, cursor, options, reinterpret_cast<const char*>(bytes), count, effects);
-    return effects;
-  }
-};
+ScreenWriteEffects write(TerminalScreen& screen, const unsigned char* bytes, int count) {
+  ScreenWriteEffects effects;
+  writeScreenBytes(screen, reinterpret_cast<const char*>(bytes), count, effects);
+  return effects;
+}
 
 unsigned char randomByte(std::mt19937& random) {
   const unsigned pick = random() % 100;
@@ -48,8 +41,8 @@ TEST(ScreenRandom, InvariantsHoldAfterEveryByte) {
   const char blankRow[kScreenColumns + 1] =
       "                                                                                ";
 
-  Screen bytewise;  // one byte per write, checked after each
-  Screen chunked;   // the same stream in random chunks
+  TerminalScreen bytewise;  // one byte per write, checked after each
+  TerminalScreen chunked;   // the same stream in random chunks
   unsigned char pending[kChunkLimit];
   int pendingCount = 0;
   int chunkSize = 1;
@@ -58,43 +51,44 @@ TEST(ScreenRandom, InvariantsHoldAfterEveryByte) {
     if (random() % 1000 == 0) {
       // Options change between writes; the chunked copy must see the change
       // at the same point of the stream, so its pending bytes go first.
-      chunked.write(pending, pendingCount);
+      write(chunked, pending, pendingCount);
       pendingCount = 0;
       if (random() % 2)
-        bytewise.options.autoWrap = !bytewise.options.autoWrap;
+        bytewise.autoWrap = !bytewise.autoWrap;
       else
-        bytewise.options.newLine = !bytewise.options.newLine;
-      chunked.options = bytewise.options;
+        bytewise.newLine = !bytewise.newLine;
+      chunked.autoWrap = bytewise.autoWrap;
+      chunked.newLine = bytewise.newLine;
     }
 
     const unsigned char byte = randomByte(random);
-    const TerminalCursor before = bytewise.cursor;
-    const ScreenWriteEffects effects = bytewise.write(&byte, 1);
-    const TerminalCursor& after = bytewise.cursor;
+    const TerminalCursor before = cursorOf(bytewise);
+    const ScreenWriteEffects effects = write(bytewise, &byte, 1);
+    const TerminalCursor after = cursorOf(bytewise);
 
     ASSERT_GE(after.row, 0) << "byte " << i;
     ASSERT_LE(after.row, kLastCursorRow) << "byte " << i;
     ASSERT_GE(after.column, 0) << "byte " << i;
     ASSERT_LE(after.column, kLastColumn) << "byte " << i;
-    ASSERT_EQ(0, std::memcmp(bytewise.cells + (kScreenRows - 1) * kScreenColumns, blankRow,
+    ASSERT_EQ(0, std::memcmp(bytewise.screen + (kScreenRows - 1) * kScreenColumns, blankRow,
                              kScreenColumns))
         << "bottom row written at byte " << i;
     if (byte != '\a' && byte != '\b' && byte != '\r' && byte != '\n') {
       // The glyph sits where the cursor was, a row higher for each scroll of its wrap.
       const int row = before.row - effects.scrolls;
-      ASSERT_EQ(static_cast<unsigned char>(bytewise.cells[row * kScreenColumns + before.column]),
+      ASSERT_EQ(static_cast<unsigned char>(bytewise.screen[row * kScreenColumns + before.column]),
                 byte)
           << "byte " << i;
     }
 
     pending[pendingCount++] = byte;
     if (pendingCount == chunkSize) {
-      chunked.write(pending, pendingCount);
+      write(chunked, pending, pendingCount);
       pendingCount = 0;
       chunkSize = 1 + static_cast<int>(random() % kChunkLimit);
-      ASSERT_EQ(0, std::memcmp(chunked.cells, bytewise.cells, kScreenBytes)) << "byte " << i;
-      ASSERT_EQ(chunked.cursor.row, bytewise.cursor.row) << "byte " << i;
-      ASSERT_EQ(chunked.cursor.column, bytewise.cursor.column) << "byte " << i;
+      ASSERT_EQ(0, std::memcmp(chunked.screen, bytewise.screen, kScreenBytes)) << "byte " << i;
+      ASSERT_EQ(chunked.cursorRow, bytewise.cursorRow) << "byte " << i;
+      ASSERT_EQ(chunked.cursorColumn, bytewise.cursorColumn) << "byte " << i;
     }
   }
 }

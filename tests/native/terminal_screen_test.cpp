@@ -1,7 +1,7 @@
 // The terminal screen without a window: what bytes do to the cells and the
 // cursor, what they ask of the window, and the arithmetic of painting,
 // fitting the view and scroll-bar requests.
-#include "serial/terminal_screen.h"
+#include "state/terminal_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +12,15 @@
 
 namespace {
 
-struct Screen {
-  char cells[kScreenBytes];
-  TerminalCursor cursor;
-  ScreenOptions options;
+ScreenWriteEffects write(TerminalScreen& screen, const std::string& bytes) {
   ScreenWriteEffects effects;
+  writeScreenBytes(screen, bytes.data(), static_cast<int>(bytes.size()), effects);
+  return effects;
+}
 
-  Screen() { std::memset(cells, ' ', sizeof cells); }
-  void write(const std::string& bytes) {
-    writeScreenBytes(cells, cursor, options, bytes.data(), static_cast<int>(bytes.size()), effects);
-  }
-  std::string row(int r) const { return std::string(cells + r * kScreenColumns, kScreenColumns); }
-};
+std::string rowOf(const TerminalScreen& screen, int row) {
+  return std::string(screen.screen + row * kScreenColumns, kScreenColumns);
+}
 
 std::string padded(std::string text) {
   text.resize(kScreenColumns, ' ');
@@ -101,14 +98,15 @@ class ScreenWrite : public testing::TestWithParam<WriteCase> {};
 
 TEST_P(ScreenWrite, LeavesCellsAndCursor) {
   const WriteCase& c = GetParam();
-  Screen screen;
-  screen.options = {c.autoWrap, c.newLine};
-  screen.write(c.input);
-  EXPECT_EQ(screen.cursor.row, c.cursor.row);
-  EXPECT_EQ(screen.cursor.column, c.cursor.column);
-  for (const auto& [row, text] : c.rows) EXPECT_EQ(screen.row(row), text) << "row " << row;
-  EXPECT_EQ(screen.effects.scrolls, c.scrolls);
-  EXPECT_EQ(screen.effects.beeps, c.beeps);
+  TerminalScreen screen;
+  screen.autoWrap = c.autoWrap;
+  screen.newLine = c.newLine;
+  const ScreenWriteEffects effects = write(screen, c.input);
+  EXPECT_EQ(screen.cursorRow, c.cursor.row);
+  EXPECT_EQ(screen.cursorColumn, c.cursor.column);
+  for (const auto& [row, text] : c.rows) EXPECT_EQ(rowOf(screen, row), text) << "row " << row;
+  EXPECT_EQ(effects.scrolls, c.scrolls);
+  EXPECT_EQ(effects.beeps, c.beeps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, ScreenWrite, testing::ValuesIn(kWriteCases),
@@ -116,23 +114,24 @@ INSTANTIATE_TEST_SUITE_P(Bytes, ScreenWrite, testing::ValuesIn(kWriteCases),
 
 TEST(ScreenWrite, ChunksMakeNoDifference) {
   const std::string text = "one\r\ntwo\bX\a\tthree\n" + kEighty + "tail\r" + LF * 45 + "end";
-  Screen whole, bytewise;
-  whole.write(text);
-  for (char byte : text) bytewise.write(std::string(1, byte));
-  EXPECT_EQ(0, std::memcmp(whole.cells, bytewise.cells, kScreenBytes));
-  EXPECT_EQ(whole.cursor.row, bytewise.cursor.row);
-  EXPECT_EQ(whole.cursor.column, bytewise.cursor.column);
+  TerminalScreen whole, bytewise;
+  write(whole, text);
+  for (char byte : text) write(bytewise, std::string(1, byte));
+  EXPECT_EQ(0, std::memcmp(whole.screen, bytewise.screen, kScreenBytes));
+  EXPECT_EQ(whole.cursorRow, bytewise.cursorRow);
+  EXPECT_EQ(whole.cursorColumn, bytewise.cursorColumn);
 }
 
 TEST(ScreenWrite, CursorOutsideTheScreenIsBroughtInside) {
-  Screen screen;
-  screen.cursor = {40, 200};
-  screen.write("x");
+  TerminalScreen screen;
+  screen.cursorRow = 40;
+  screen.cursorColumn = 200;
+  write(screen, "x");
   // It went into the last cell of row 38, then the wrap scrolled it up a row.
-  EXPECT_EQ(screen.row(37), std::string(79, ' ') + "x");
-  EXPECT_EQ(screen.row(39), kBlank);
-  EXPECT_EQ(screen.cursor.row, 38);
-  EXPECT_EQ(screen.cursor.column, 0);
+  EXPECT_EQ(rowOf(screen, 37), std::string(79, ' ') + "x");
+  EXPECT_EQ(rowOf(screen, 39), kBlank);
+  EXPECT_EQ(screen.cursorRow, 38);
+  EXPECT_EQ(screen.cursorColumn, 0);
 }
 
 // Which cells a write asks the window to redraw, and where the caret goes.
@@ -160,25 +159,25 @@ class ScreenEffects : public testing::TestWithParam<EffectsCase> {};
 
 TEST_P(ScreenEffects, NamesCellsAndCaret) {
   const EffectsCase& c = GetParam();
-  Screen screen;
-  screen.write(c.input);
+  TerminalScreen screen;
+  const ScreenWriteEffects effects = write(screen, c.input);
   std::vector<std::vector<int>> runs;
-  forEachChangedRun(screen.effects, [&](int row, int first, int count) {
+  forEachChangedRun(effects, [&](int row, int first, int count) {
     runs.push_back({row, first, count});
   });
   EXPECT_EQ(runs, c.runs);
-  EXPECT_EQ(screen.effects.placeCaret, c.placeCaret);
+  EXPECT_EQ(effects.placeCaret, c.placeCaret);
   if (c.placeCaret) {
-    EXPECT_EQ(screen.effects.caretCell.row, c.caretCell.row);
-    EXPECT_EQ(screen.effects.caretCell.column, c.caretCell.column);
+    EXPECT_EQ(effects.caretCell.row, c.caretCell.row);
+    EXPECT_EQ(effects.caretCell.column, c.caretCell.column);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, ScreenEffects, testing::ValuesIn(kEffectsCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CellGeometry, CellsAreOffsetByTheView) {
-  const CellGeometry geometry{8, 16, 4, 32};
+TEST(TerminalView, CellsAreOffsetByTheView) {
+  const TerminalView geometry{8, 16, 4, 32};
   const PixelRect run = cellRunRect(geometry, 3, 2, 5);
   EXPECT_EQ(run.left, 2 * 8 - 4);
   EXPECT_EQ(run.top, 3 * 16 - 32);
@@ -192,7 +191,7 @@ TEST(CellGeometry, CellsAreOffsetByTheView) {
 struct PaintCase {
   const char* name;
   PixelRect update;
-  CellGeometry geometry;
+  TerminalView geometry;
   PaintSpan span;  // what is drawn
 };
 void PrintTo(const PaintCase& c, std::ostream* out) { *out << c.name; }

@@ -27,12 +27,12 @@ class MainWindow : public QuietMainWindowTest {
  protected:
   void command(WORD id) { SendMessageA(window_, WM_COMMAND, id, 0); }
   std::string screenRow(int row) const {
-    return std::string(state_->screen + row * kTerminalColumns, kTerminalColumns);
+    return std::string(state_->terminal.screen + row * kScreenColumns, kScreenColumns);
   }
 };
 
 std::string padded(const std::string& text) {
-  return text + std::string(kTerminalColumns - text.size(), ' ');
+  return text + std::string(kScreenColumns - text.size(), ' ');
 }
 
 // The style each window of this thread was created with, a client edge
@@ -55,15 +55,15 @@ LRESULT CALLBACK noteCreatedStyle(int code, WPARAM wParam, LPARAM lParam) {
 TEST_F(MainWindow, OptionsDialogShowsTheRecordInItsTemplateLayout) {
   open();
   SetWindowPos(window_, nullptr, 0, 0, 560, 640, SWP_NOZORDER);
-  state_->promptOnExit = false;
-  state_->developerMode = true;
-  state_->exePath = "x:\\exe\\";
-  state_->configPath = "x:\\cfg\\";
-  state_->fpgaPath = "x:\\fpga\\";
-  state_->macroPath = "x:\\mac\\";
-  state_->rtemsPath = "x:\\rt\\";
-  state_->controllerIp = "127.0.0.8";
-  state_->controllerId = -12;
+  state_->options.promptOnExit = false;
+  state_->options.developerMode = true;
+  state_->folders.exePath = "x:\\exe\\";
+  state_->folders.configPath = "x:\\cfg\\";
+  state_->folders.fpgaPath = "x:\\fpga\\";
+  state_->folders.macroPath = "x:\\mac\\";
+  state_->folders.rtemsPath = "x:\\rt\\";
+  state_->options.controllerIp = "127.0.0.8";
+  state_->options.controllerId = -12;
 
   // The type bits of a button or a static; for an edit, its border and kind.
   const DWORD button = BS_TYPEMASK, label = SS_TYPEMASK;
@@ -109,13 +109,13 @@ TEST_F(MainWindow, OptionsDialogShowsTheRecordInItsTemplateLayout) {
   // without its backslash is stored as typed.
   SetDlgItemTextA(dialog, 2140, "x:\\rt");
   SendMessageA(dialog, WM_COMMAND, IDOK, 0);
-  EXPECT_FALSE(state_->promptOnExit);
-  EXPECT_TRUE(state_->developerMode);
-  EXPECT_EQ(state_->exePath, "x:\\exe\\");
-  EXPECT_EQ(state_->configPath, "x:\\cfg\\");
-  EXPECT_EQ(state_->rtemsPath, "x:\\rt");
-  EXPECT_EQ(state_->controllerIp, "127.0.0.8");
-  EXPECT_EQ(state_->controllerId, -12);
+  EXPECT_FALSE(state_->options.promptOnExit);
+  EXPECT_TRUE(state_->options.developerMode);
+  EXPECT_EQ(state_->folders.exePath, "x:\\exe\\");
+  EXPECT_EQ(state_->folders.configPath, "x:\\cfg\\");
+  EXPECT_EQ(state_->folders.rtemsPath, "x:\\rt");
+  EXPECT_EQ(state_->options.controllerIp, "127.0.0.8");
+  EXPECT_EQ(state_->options.controllerId, -12);
   DestroyWindow(dialog);
 }
 
@@ -149,8 +149,8 @@ TEST_F(MainWindow, FileCommandsAnnounceThemselvesInTheTerminal) {
       EXPECT_EQ(screenRow(row), padded(c.line));
       ++row;
     }
-    EXPECT_EQ(state_->cursorRow, row);
-    EXPECT_EQ(state_->cursorColumn, 0);
+    EXPECT_EQ(state_->terminal.cursorRow, row);
+    EXPECT_EQ(state_->terminal.cursorColumn, 0);
   }
   EXPECT_EQ(screenRow(row), padded(""));
 }
@@ -167,7 +167,7 @@ TEST_F(MainWindow, ConnectionFailureWarnsAndExitAsksAQuestion) {
   EXPECT_EQ(shown[1].owner, window_);
   EXPECT_EQ(shown[1].style, UINT(MB_ICONWARNING | MB_OK));
 
-  state_->promptOnExit = true;
+  state_->options.promptOnExit = true;
   MessageBoxAnswerer exit({{"Exit VYR ETH", IDCANCEL}, {"Exit VYR ETH", IDOK}});
   SendMessageA(window_, WM_CLOSE, 0, 0);
   EXPECT_TRUE(IsWindow(window_)) << "Cancel keeps the window";
@@ -200,7 +200,7 @@ TEST_F(MainWindow, FirstStartWithoutStationFoldersAsksThenReports) {
   EXPECT_EQ(shown[1].style, UINT(MB_OK));
   EXPECT_EQ(shown[1].text.rfind("Unable to autodetect the file paths.", 0), 0u) << shown[1].text;
   for (const SeenBox& box : shown) EXPECT_EQ(box.owner, window_);
-  EXPECT_EQ(appStateOf(window_)->exePath, "");
+  EXPECT_EQ(appStateOf(window_)->folders.exePath, "");
   DestroyWindow(window_);
   DeleteFileA(iniPath);
 }

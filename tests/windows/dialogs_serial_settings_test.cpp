@@ -200,17 +200,20 @@ TEST_F(SerialSettingsDialog, EveryListEntryStoresItsValueAndIsShownAgain) {
     std::vector<uint32_t> stored;
     std::function<uint32_t(const AppState&)> field;
   } lists[] = {
-      {"port", kPortList, {1, 2, 3, 4}, [](const AppState& s) { return s.portNumber; }},
+      {"port", kPortList, {1, 2, 3, 4}, [](const AppState& s) { return s.line.portNumber; }},
       {"baud rate",
        kBaudList,
        {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 128000, 256000},
-       [](const AppState& s) { return s.baudRate; }},
-      {"data bits", kDataBitsList, {5, 6, 7, 8}, [](const AppState& s) { return s.byteSize; }},
+       [](const AppState& s) { return s.line.baudRate; }},
+      {"data bits", kDataBitsList, {5, 6, 7, 8}, [](const AppState& s) { return s.line.byteSize; }},
       {"parity (None, Even, Odd, Mark, Space)",
        kParityList,
        {0, 2, 1, 3, 4},
-       [](const AppState& s) { return s.parity; }},
-      {"stop bits (1, 1.5, 2)", kStopBitsList, {0, 1, 2}, [](const AppState& s) { return s.stopBits; }},
+       [](const AppState& s) { return s.line.parity; }},
+      {"stop bits (1, 1.5, 2)",
+       kStopBitsList,
+       {0, 1, 2},
+       [](const AppState& s) { return s.line.stopBits; }},
   };
   for (const auto& list : lists) {
     for (size_t entry = 0; entry < list.stored.size(); ++entry) {
@@ -243,7 +246,7 @@ constexpr int kColourList = 0x473;
 
 TEST_F(SerialSettingsDialog, ChosenFontChangesTheCellAndStaysAfterCancel) {
   open("[Serial Port]\r\nBaudRate=9600\r\n");
-  const int32_t cellHeightBefore = state_->charHeight;
+  const int32_t cellHeightBefore = state_->view.charHeight;
   const HFONT fontBefore = state_->terminalFont;
   std::string face;
   COLORREF colour = 0;
@@ -283,9 +286,9 @@ TEST_F(SerialSettingsDialog, ChosenFontChangesTheCellAndStaysAfterCancel) {
   EXPECT_EQ(state_->foregroundColor, colour) << "the chosen colour is the text colour";
   EXPECT_NE(colour, 0u) << "a colour other than the initial black was chosen";
   EXPECT_NE(state_->terminalFont, fontBefore) << "the terminal font was made anew";
-  EXPECT_GE(state_->charHeight, 36) << "a 36-point font has a taller cell";
-  EXPECT_GT(state_->charHeight, cellHeightBefore);
-  EXPECT_EQ(state_->baudRate, 9600u) << "Cancel keeps every other field";
+  EXPECT_GE(state_->view.charHeight, 36) << "a 36-point font has a taller cell";
+  EXPECT_GT(state_->view.charHeight, cellHeightBefore);
+  EXPECT_EQ(state_->line.baudRate, 9600u) << "Cancel keeps every other field";
 }
 
 TEST_F(SerialSettingsDialog, EvenParityWithOneStopBitReachesTheOpenPort) {
@@ -294,7 +297,7 @@ TEST_F(SerialSettingsDialog, EvenParityWithOneStopBitReachesTheOpenPort) {
   ASSERT_TRUE(controller.connected());
   open("[Serial Port]\r\nPort=2\r\nBaudRate=9600\r\nParity=0\r\nStopBits=2\r\n");
   SendMessageA(window_, WM_COMMAND, IDM_CONNECT, 0);
-  ASSERT_TRUE(state_->connected);
+  ASSERT_TRUE(state_->port.connected);
 
   bool portListEnabled = true;
   const SettingsCommand command = operateSettingsDialog(window_, [&](HWND dialog) {
@@ -306,13 +309,13 @@ TEST_F(SerialSettingsDialog, EvenParityWithOneStopBitReachesTheOpenPort) {
   ASSERT_TRUE(command.dialogAppeared);
   EXPECT_EQ(command.messageAfter, "") << "the settings were applied to the port";
   EXPECT_FALSE(portListEnabled) << "the port cannot change while connected";
-  EXPECT_EQ(state_->portNumber, 2) << "OK keeps the port";
-  EXPECT_EQ(state_->parity, 2) << "even parity";
-  EXPECT_EQ(state_->stopBits, 0) << "one stop bit";
+  EXPECT_EQ(state_->line.portNumber, 2) << "OK keeps the port";
+  EXPECT_EQ(state_->line.parity, 2) << "even parity";
+  EXPECT_EQ(state_->line.stopBits, 0) << "one stop bit";
 
   DCB line = {};
   line.DCBlength = sizeof line;
-  ASSERT_TRUE(GetCommState(state_->comHandle, &line));
+  ASSERT_TRUE(GetCommState(state_->port.comHandle, &line));
   EXPECT_EQ(line.StopBits, ONESTOPBIT);
   EXPECT_EQ(line.BaudRate, 9600u);
   // The parity cannot be read back here: a Linux pseudo-terminal always
@@ -327,8 +330,8 @@ TEST_F(SerialSettingsDialog, CancelWhileConnectedAppliesAndReportsARefusingPort)
   // An event handle stands in for a port that refuses every line setting.
   HANDLE refusingPort = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   ASSERT_NE(refusingPort, nullptr);
-  state_->comHandle = refusingPort;
-  state_->connected = true;
+  state_->port.comHandle = refusingPort;
+  state_->port.connected = true;
 
   const SettingsCommand command = operateSettingsDialog(window_, [&](HWND dialog) {
     selectEntry(dialog, kBaudList, 0);  // 110 baud, then Cancel
@@ -336,9 +339,9 @@ TEST_F(SerialSettingsDialog, CancelWhileConnectedAppliesAndReportsARefusingPort)
   });
   ASSERT_TRUE(command.dialogAppeared);
   EXPECT_EQ(command.messageAfter, "Settings failed!");
-  EXPECT_TRUE(state_->connected);
-  EXPECT_EQ(state_->comHandle, refusingPort);
-  EXPECT_EQ(state_->baudRate, 38400u) << "Cancel changes no field";
+  EXPECT_TRUE(state_->port.connected);
+  EXPECT_EQ(state_->port.comHandle, refusingPort);
+  EXPECT_EQ(state_->line.baudRate, 38400u) << "Cancel changes no field";
   // The window's destruction disconnects and closes the handle.
 }
 

@@ -75,9 +75,9 @@ TEST(BootMonitorOperations, ShowTheirLineKeepTheirPausesAndSendTheirImage) {
     bench.installTool("tftp.exe");
     RecordWindow window(ScratchFile().path());
     AppState& state = window.state();
-    state.exePath = bench.tools();
-    state.controllerIp = "127.0.0.1";
-    state.rtemsPath = bench.files();
+    state.folders.exePath = bench.tools();
+    state.options.controllerIp = "127.0.0.1";
+    state.folders.rtemsPath = bench.files();
     if (row.image != nullptr) bench.writeFile(row.image);
 
     HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
@@ -94,10 +94,10 @@ TEST(BootMonitorOperations, ShowTheirLineKeepTheirPausesAndSendTheirImage) {
     }
     EXPECT_GE(elapsed, row.leastMs) << row.name;
     EXPECT_EQ(GetCursor(), arrow) << row.name << ": cursor not given back";
-    EXPECT_EQ(std::string(state.screen, strlen(row.firstLine)), row.firstLine) << row.name;
-    EXPECT_EQ(std::string(state.screen + kTerminalColumns, 6), "PMON> ") << row.name;
-    EXPECT_EQ(state.cursorRow, 1) << row.name;
-    EXPECT_EQ(state.cursorColumn, 6) << row.name;
+    EXPECT_EQ(std::string(state.terminal.screen, strlen(row.firstLine)), row.firstLine) << row.name;
+    EXPECT_EQ(std::string(state.terminal.screen + kScreenColumns, 6), "PMON> ") << row.name;
+    EXPECT_EQ(state.terminal.cursorRow, 1) << row.name;
+    EXPECT_EQ(state.terminal.cursorColumn, 6) << row.name;
     EXPECT_TRUE(watcher.seen().empty()) << row.name << ": " << watcher.seen()[0].text;
     if (row.image != nullptr) {
       ASSERT_TRUE(bench.lastRun()) << row.name << ": no image transfer";

@@ -89,14 +89,15 @@ class FileLoading : public ::testing::Test {
     apiEntries.zelcmdex = recordCommand;
     libraryCalls.clear();
     integerArguments.clear();
-    state().exePath = bench_.tools();
-    state().controllerIp = "127.0.0.1";
-    state().controllerId = 7;
-    state().configPath = bench_.files() + "config\\";
-    state().fpgaPath = bench_.files() + "fpga\\";
-    state().macroPath = bench_.files() + "macros\\";
-    state().lastUsedPath = "c:\\before\\";
-    for (const std::string& folder : {state().configPath, state().fpgaPath, state().macroPath})
+    state().folders.exePath = bench_.tools();
+    state().options.controllerIp = "127.0.0.1";
+    state().options.controllerId = 7;
+    state().folders.configPath = bench_.files() + "config\\";
+    state().folders.fpgaPath = bench_.files() + "fpga\\";
+    state().folders.macroPath = bench_.files() + "macros\\";
+    state().folders.lastUsedPath = "c:\\before\\";
+    for (const std::string& folder :
+         {state().folders.configPath, state().folders.fpgaPath, state().folders.macroPath})
       CreateDirectoryA(folder.c_str(), nullptr);
     bench_.installTool("ncftpput.exe");
   }
@@ -196,7 +197,7 @@ TEST_F(FileLoading, UploadsThenSendsTheCommandsOfTheFile) {
     EXPECT_EQ(libraryCalls, row.calls) << row.name;
     EXPECT_EQ(onlyBox(), row.box) << row.name;
     const std::string folder = chosen.substr(0, chosen.rfind('\\') + 1);
-    EXPECT_EQ(state().lastUsedPath, folder) << row.name;
+    EXPECT_EQ(state().folders.lastUsedPath, folder) << row.name;
   }
 }
 
@@ -244,11 +245,11 @@ TEST_F(FileLoading, CancelledOrRefusedDialogLoadsNothing) {
     EXPECT_EQ(load(loader, ""), 1);
     EXPECT_TRUE(dialog_.found);
   }
-  EXPECT_EQ(load(loadConfigFile, state().configPath + "vovede5084_missing.hex"), 1);
+  EXPECT_EQ(load(loadConfigFile, state().folders.configPath + "vovede5084_missing.hex"), 1);
   EXPECT_TRUE(dialog_.refused) << "the dialog took a file that does not exist";
   EXPECT_FALSE(bench_.lastRun()) << "a file was uploaded";
   EXPECT_TRUE(libraryCalls.empty());
-  EXPECT_EQ(state().lastUsedPath, "c:\\before\\");
+  EXPECT_EQ(state().folders.lastUsedPath, "c:\\before\\");
   EXPECT_EQ(onlyBox(), "");
 }
 
@@ -258,7 +259,7 @@ TEST_F(FileLoading, FailedUploadOpensNoController) {
   EXPECT_EQ(load(loadConfigFile, chosen), 1);
   EXPECT_EQ(onlyBox(), "Error: Ncftpput returned error 3");
   EXPECT_TRUE(libraryCalls.empty());
-  EXPECT_EQ(state().lastUsedPath, bench_.files() + "config\\");
+  EXPECT_EQ(state().folders.lastUsedPath, bench_.files() + "config\\");
 }
 
 TEST_F(FileLoading, IntegerArgumentsShareOneVariable) {

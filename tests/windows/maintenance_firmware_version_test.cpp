@@ -19,12 +19,12 @@ namespace {
 
 class FirmwareVersion : public ::testing::Test {
  protected:
-  void SetUp() override { window_.state().rtemsPath = bench_.files() + "rtems\\"; }
+  void SetUp() override { window_.state().folders.rtemsPath = bench_.files() + "rtems\\"; }
 
   // The one box shown, as "caption: text". While it is up, the version file
   // must be closed again: only then can it be opened without sharing.
   std::string show() {
-    const std::string path = window_.state().rtemsPath + "version.txt";
+    const std::string path = window_.state().folders.rtemsPath + "version.txt";
     std::atomic<bool> fileClosed{false};
     BoxWatcher watcher({"Error", "VYR-ETH Firmware"}, [&] {
       HANDLE alone = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);

@@ -19,12 +19,12 @@ namespace {
 class ImageTransfer : public ::testing::Test {
  protected:
   void SetUp() override {
-    state().exePath = bench_.tools();
-    state().controllerIp = "127.0.0.1";
-    state().rtemsPath = bench_.files() + "rtems\\";
+    state().folders.exePath = bench_.tools();
+    state().options.controllerIp = "127.0.0.1";
+    state().folders.rtemsPath = bench_.files() + "rtems\\";
     startFolder_ = bench_.files() + "start\\";
     CreateDirectoryA(startFolder_.c_str(), nullptr);
-    state().lastUsedPath = startFolder_;
+    state().folders.lastUsedPath = startFolder_;
     bench_.installTool("tftp.exe");
   }
   AppState& state() const { return window_.state(); }
@@ -63,7 +63,7 @@ TEST_F(ImageTransfer, NormalModeSendsTheStandardImageWithoutAsking) {
   EXPECT_TRUE(boxes_.empty()) << boxes_[0].text;
   ASSERT_TRUE(bench_.lastRun());
   EXPECT_EQ(bench_.lastRun()->commandLine, tftpLine(image));
-  EXPECT_EQ(state().lastUsedPath, startFolder_);
+  EXPECT_EQ(state().folders.lastUsedPath, startFolder_);
 }
 
 TEST_F(ImageTransfer, NormalModeReportsAMissingStandardImage) {
@@ -75,7 +75,7 @@ TEST_F(ImageTransfer, NormalModeReportsAMissingStandardImage) {
 }
 
 TEST_F(ImageTransfer, DeveloperModeSendsTheChosenFileAndRemembersItsFolder) {
-  state().developerMode = true;
+  state().options.developerMode = true;
   const std::string chosen = bench_.writeFile("images\\test\\fw2.hex");
   EXPECT_EQ(transfer(chosen), 0);
 
@@ -89,37 +89,37 @@ TEST_F(ImageTransfer, DeveloperModeSendsTheChosenFileAndRemembersItsFolder) {
 
   ASSERT_TRUE(bench_.lastRun());
   EXPECT_EQ(bench_.lastRun()->commandLine, tftpLine(chosen));
-  EXPECT_EQ(state().lastUsedPath, bench_.files() + "images\\test\\");
+  EXPECT_EQ(state().folders.lastUsedPath, bench_.files() + "images\\test\\");
   EXPECT_TRUE(boxes_.empty()) << boxes_[0].text;
 }
 
 TEST_F(ImageTransfer, DeveloperModeCancelledSendsNothing) {
-  state().developerMode = true;
+  state().options.developerMode = true;
   bench_.writeFile("rtems\\rtems-vovede.hex");
   EXPECT_EQ(transfer(""), 1);
   EXPECT_TRUE(dialog_.found);
   EXPECT_FALSE(bench_.lastRun()) << "a tool was started";
-  EXPECT_EQ(state().lastUsedPath, startFolder_);
+  EXPECT_EQ(state().folders.lastUsedPath, startFolder_);
   EXPECT_TRUE(boxes_.empty()) << boxes_[0].text;
 }
 
 TEST_F(ImageTransfer, DeveloperModeDialogRefusesAFileThatDoesNotExist) {
-  state().developerMode = true;
+  state().options.developerMode = true;
   bench_.writeFile("images\\fw2.hex");
   EXPECT_EQ(transfer(bench_.files() + "images\\missing.hex"), 1);
   EXPECT_TRUE(dialog_.refused) << "the dialog took a missing file";
   EXPECT_FALSE(bench_.lastRun()) << "a tool was started";
-  EXPECT_EQ(state().lastUsedPath, startFolder_);
+  EXPECT_EQ(state().folders.lastUsedPath, startFolder_);
   EXPECT_TRUE(boxes_.empty()) << boxes_[0].text;
 }
 
 TEST_F(ImageTransfer, DeveloperModeRemembersTheFolderEvenWhenTheTransferFails) {
-  state().developerMode = true;
+  state().options.developerMode = true;
   bench_.installTool("tftp.exe", "exit 3");
   const std::string chosen = bench_.writeFile("images\\fw3.hex");
   EXPECT_EQ(transfer(chosen), 1);
   EXPECT_EQ(onlyBox(), "Error: Tftp returned error 3");
-  EXPECT_EQ(state().lastUsedPath, bench_.files() + "images\\");
+  EXPECT_EQ(state().folders.lastUsedPath, bench_.files() + "images\\");
 }
 
 TEST(LastUsedPath, IsReplacedByACopyOfTheFolder) {
@@ -127,7 +127,7 @@ TEST(LastUsedPath, IsReplacedByACopyOfTheFolder) {
   std::string folder = "D:\\images\\test\\";
   setLastUsedPath(&state, folder);
   folder.clear();
-  EXPECT_EQ(state.lastUsedPath, "D:\\images\\test\\");
+  EXPECT_EQ(state.folders.lastUsedPath, "D:\\images\\test\\");
 }
 
 }  // namespace

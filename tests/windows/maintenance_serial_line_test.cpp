@@ -116,14 +116,14 @@ TEST_F(BootMonitorLine, CommandsGoOutExactlyWithTheirPauses) {
   ToolFolder bench;
   bench.installTool("tftp.exe");
   AppState* state = appStateOf(window_);
-  state->exePath = bench.tools();
-  state->rtemsPath = bench.files();
-  state->controllerIp = "127.0.0.1";
+  state->folders.exePath = bench.tools();
+  state->folders.rtemsPath = bench.files();
+  state->options.controllerIp = "127.0.0.1";
   bench.writeFile("rtems-vovede.hex");
   bench.writeFile("gatefab-vovede.hex");
 
   SendMessageA(window_, WM_COMMAND, IDM_CONNECT, 0);
-  ASSERT_TRUE(state->connected);
+  ASSERT_TRUE(state->port.connected);
   EXPECT_EQ(controller.receive(1000, 1), "\n");
   Listener listener(controller);
   BoxWatcher watcher;

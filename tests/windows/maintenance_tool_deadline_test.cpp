@@ -24,8 +24,8 @@ struct DeadlineRun {
 // One upload on its own thread, with its own window and record.
 DeadlineRun runPastTheDeadline(const ToolFolder& bench, bool ftp) {
   RecordWindow window(ScratchFile().path());
-  window.state().exePath = bench.tools();
-  window.state().controllerIp = "127.0.0.1";
+  window.state().folders.exePath = bench.tools();
+  window.state().options.controllerIp = "127.0.0.1";
   DeadlineRun run;
   const DWORD start = GetTickCount();
   run.result = ftp ? runFtpUpload(window.hwnd(), bench.files(), "a.hex", "/update")

@@ -21,8 +21,8 @@ const char kCheckPaths[] = ". Check the application paths in \"Tools | Options\"
 class TransferTools : public ::testing::Test {
  protected:
   void SetUp() override {
-    window_.state().exePath = bench_.tools();
-    window_.state().controllerIp = "127.0.0.1";
+    window_.state().folders.exePath = bench_.tools();
+    window_.state().options.controllerIp = "127.0.0.1";
   }
   HWND window() const { return window_.hwnd(); }
   AppState& state() const { return window_.state(); }
@@ -129,7 +129,7 @@ TEST_F(TransferTools, AddressThatWouldChangeTheArgumentsIsRefused) {
   bench_.installTool("tftp.exe");
   bench_.writeFile("a.hex");
   for (const char* address : {"127.0.0.1 -u admin", "127.0.0.1\t", "127.0.0.1\" \"x"}) {
-    state().controllerIp = address;
+    state().options.controllerIp = address;
     for (bool ftp : {true, false}) {
       EXPECT_EQ(run(ftp, "a.hex"), 1) << address;
       EXPECT_EQ(onlyBox(),

@@ -135,7 +135,7 @@ class Brk320Dialog : public ::testing::Test {
     ASSERT_FALSE(lamps.empty()) << "kvdlg32.dll loaded but registered no lamp class";
     std::cout << "lamp class from " << lamps << "\n";
     installStandInController();
-    owner_.state().controllerId = 17;
+    owner_.state().options.controllerId = 17;
     dialog_ = CreateDialogParamA(GetModuleHandleA(nullptr), "BRK320Dialog", owner_.hwnd(),
                                  brk320DialogProc, 0);
     ASSERT_NE(dialog_, nullptr) << "error " << GetLastError();
@@ -271,7 +271,7 @@ TEST_F(Brk320Dialog, LampsKeepTheirResultsAndTheReportShowsTheLatestTest) {
 
 TEST_F(Brk320Dialog, ControllerIdIsReadAgainOnEveryPress) {
   press(1);
-  owner_.state().controllerId = 3;
+  owner_.state().options.controllerId = 3;
   press(1);
   std::vector<std::string> opens;
   for (const std::string& call : controller.calls)

@@ -140,7 +140,7 @@ class ProductionLine : public ::testing::Test {
     window_ = createQuietMainWindow("[Serial Port]\r\nPort=2\r\n");
     ASSERT_NE(window_, nullptr);
     SendMessageA(window_, WM_COMMAND, IDM_CONNECT, 0);
-    ASSERT_TRUE(appStateOf(window_)->connected);
+    ASSERT_TRUE(appStateOf(window_)->port.connected);
     ASSERT_EQ(controller_->receive(1000, 1), "\n");  // connecting sends one line feed
   }
   void TearDown() override {
@@ -375,7 +375,7 @@ TEST_F(ProductionLine, Brk310SendsNothingAfterAFailedUpload) {
   GetTempPathA(MAX_PATH, folder);
   const std::string empty = std::string(folder) + "vyr-brk310-empty\\";
   CreateDirectoryA(empty.c_str(), nullptr);
-  appStateOf(window_)->exePath = empty;
+  appStateOf(window_)->folders.exePath = empty;
 
   MessageBoxAnswerer operatorAnswer("Error", IDOK);
   const Clock::time_point began = Clock::now();

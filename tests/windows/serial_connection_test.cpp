@@ -50,34 +50,34 @@ TEST_F(SerialLine, ConnectSendsOneLineFeedAndDisconnectTakesItDown) {
   EXPECT_EQ(windowTitle(window_), "VYR-ETH - Unconnected");
 
   command(IDM_CONNECT);
-  ASSERT_TRUE(state_->connected);
+  ASSERT_TRUE(state_->port.connected);
   EXPECT_EQ(windowTitle(window_), "VYR-ETH - Connected");
-  EXPECT_NE(state_->readerThread, nullptr);
+  EXPECT_NE(state_->port.readerThread, nullptr);
   EXPECT_EQ(controller.receive(1000, 2), "\n") << "exactly one byte, 0x0A";
 
   // Reads return what is queued at once; writes get 19200 / 9600 = 2 ms per
   // byte, fixed at connect: a later baud rate leaves it as it is.
   COMMTIMEOUTS timeouts = {};
-  ASSERT_TRUE(GetCommTimeouts(state_->comHandle, &timeouts));
+  ASSERT_TRUE(GetCommTimeouts(state_->port.comHandle, &timeouts));
   EXPECT_EQ(timeouts.ReadIntervalTimeout, MAXDWORD);
   EXPECT_EQ(timeouts.ReadTotalTimeoutMultiplier, 0u);
   EXPECT_EQ(timeouts.ReadTotalTimeoutConstant, 1000u);
   EXPECT_EQ(timeouts.WriteTotalTimeoutMultiplier, 2u);
   EXPECT_EQ(timeouts.WriteTotalTimeoutConstant, 0u);
-  state_->baudRate = 110;
+  state_->line.baudRate = 110;
   ASSERT_TRUE(applyCommSettings(window_));
-  ASSERT_TRUE(GetCommTimeouts(state_->comHandle, &timeouts));
+  ASSERT_TRUE(GetCommTimeouts(state_->port.comHandle, &timeouts));
   EXPECT_EQ(timeouts.WriteTotalTimeoutMultiplier, 2u);
-  state_->baudRate = 9600;
+  state_->line.baudRate = 9600;
   ASSERT_TRUE(applyCommSettings(window_));
 
   serialWrite(window_, "ve\r", 3);
   EXPECT_EQ(controller.receive(1000, 3), "ve\r");
 
   command(IDM_DISCONNECT);
-  EXPECT_FALSE(state_->connected);
-  EXPECT_EQ(state_->readerThread, nullptr);
-  EXPECT_EQ(state_->comHandle, nullptr);
+  EXPECT_FALSE(state_->port.connected);
+  EXPECT_EQ(state_->port.readerThread, nullptr);
+  EXPECT_EQ(state_->port.comHandle, nullptr);
   EXPECT_FALSE(state_->caretShown);
   EXPECT_EQ(windowTitle(window_), "VYR-ETH - Unconnected");
 
@@ -89,7 +89,7 @@ TEST_F(SerialLine, DisconnectReturnsWhileTheControllerSendsAtFullSpeed) {
   FarEnd controller(farEndPort());
   ASSERT_TRUE(controller.connected());
   command(IDM_CONNECT);
-  ASSERT_TRUE(state_->connected);
+  ASSERT_TRUE(state_->port.connected);
 
   std::atomic<bool> sending{true};
   std::thread flood([&] {
@@ -102,7 +102,7 @@ TEST_F(SerialLine, DisconnectReturnsWhileTheControllerSendsAtFullSpeed) {
   const DWORD took = GetTickCount() - start;
   sending = false;
   flood.join();
-  EXPECT_FALSE(state_->connected);
+  EXPECT_FALSE(state_->port.connected);
   EXPECT_LT(took, 10000u) << "disconnect hung while the reader thread was busy";
 }
 
@@ -110,9 +110,10 @@ TEST_F(SerialLine, ReadsTakeAtMostEightyQueuedBytes) {
   FarEnd controller(farEndPort());
   ASSERT_TRUE(controller.connected());
   // The port without a reader thread, so the test drains it itself.
-  state_->comHandle = CreateFileA("COM2", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
-  ASSERT_NE(state_->comHandle, INVALID_HANDLE_VALUE);
+  state_->port.comHandle =
+      CreateFileA("COM2", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+  ASSERT_NE(state_->port.comHandle, INVALID_HANDLE_VALUE);
   ASSERT_TRUE(applyCommSettings(window_));
   // Drain whatever an earlier test left on the line.
   char buffer[kSerialChunkSize];
@@ -130,8 +131,8 @@ TEST_F(SerialLine, ReadsTakeAtMostEightyQueuedBytes) {
   EXPECT_EQ(readSerialChunk(window_, *state_, buffer), 80u);
   EXPECT_EQ(readSerialChunk(window_, *state_, buffer), 40u);
   EXPECT_EQ(readSerialChunk(window_, *state_, buffer), 0u);
-  CloseHandle(state_->comHandle);
-  state_->comHandle = nullptr;
+  CloseHandle(state_->port.comHandle);
+  state_->port.comHandle = nullptr;
 }
 
 class SerialFailures : public ::testing::Test {
@@ -153,8 +154,8 @@ TEST_F(SerialFailures, PortThatDoesNotExist) {
   EXPECT_EQ(boxes.seen()[0].text, "Failed to open COM7");
   EXPECT_EQ(boxes.seen()[0].owner, window_);
   EXPECT_EQ(boxes.seen()[1].text, "Connection failed.");
-  EXPECT_FALSE(appStateOf(window_)->connected);
-  EXPECT_EQ(appStateOf(window_)->comHandle, nullptr);
+  EXPECT_FALSE(appStateOf(window_)->port.connected);
+  EXPECT_EQ(appStateOf(window_)->port.comHandle, nullptr);
   EXPECT_EQ(windowTitle(window_), "VYR-ETH - Unconnected");
 }
 
@@ -167,8 +168,8 @@ TEST_F(SerialFailures, ZeroBaudRateFailsTheConnection) {
   SendMessageA(window_, WM_COMMAND, IDM_CONNECT, 0);
   ASSERT_TRUE(boxes.wait());
   EXPECT_EQ(boxes.text(), "Connection failed.");
-  EXPECT_FALSE(appStateOf(window_)->connected);
-  EXPECT_EQ(appStateOf(window_)->comHandle, nullptr) << "the port is closed again";
+  EXPECT_FALSE(appStateOf(window_)->port.connected);
+  EXPECT_EQ(appStateOf(window_)->port.comHandle, nullptr) << "the port is closed again";
 }
 
 // A write that completes at once leaves no trace in the terminal. One that
@@ -178,18 +179,19 @@ TEST_F(SerialFailures, ZeroBaudRateFailsTheConnection) {
 TEST_F(SerialFailures, PendingWriteThatFailsIsReportedInTheTerminal) {
   window_ = createQuietMainWindow();
   AppState& state = *appStateOf(window_);
-  state.displayErrors = false;
+  state.options.displayErrors = false;
   const std::string pipe = "\\\\.\\pipe\\vyr-stalled-line-" + std::to_string(GetCurrentProcessId());
   HANDLE readerEnd = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
                                       PIPE_TYPE_BYTE, 1, 64, 64, 0, nullptr);
   ASSERT_NE(readerEnd, INVALID_HANDLE_VALUE);
-  state.comHandle = CreateFileA(pipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-  ASSERT_NE(state.comHandle, INVALID_HANDLE_VALUE);
-  const std::string blank(kTerminalColumns, ' ');
+  state.port.comHandle = CreateFileA(pipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+  ASSERT_NE(state.port.comHandle, INVALID_HANDLE_VALUE);
+  const std::string blank(kScreenColumns, ' ');
 
   serialWrite(window_, "ve\r", 3);
-  EXPECT_EQ(std::string(state.screen, kTerminalColumns), blank) << "a completed write prints nothing";
+  EXPECT_EQ(std::string(state.terminal.screen, kScreenColumns), blank)
+      << "a completed write prints nothing";
 
   // The operator's side gives up on the stalled write; should the write never
   // have been pending, the reader's end is closed after a while so the test
@@ -198,7 +200,7 @@ TEST_F(SerialFailures, PendingWriteThatFailsIsReportedInTheTerminal) {
   std::thread canceller([&] {
     for (int attempt = 0; attempt < 200 && !returned; ++attempt) {
       Sleep(50);
-      CancelIoEx(state.comHandle, &state.writeOverlapped);
+      CancelIoEx(state.port.comHandle, &state.port.writeOverlapped);
     }
     if (!returned) DisconnectNamedPipe(readerEnd);
   });
@@ -208,10 +210,11 @@ TEST_F(SerialFailures, PendingWriteThatFailsIsReportedInTheTerminal) {
   canceller.join();
 
   const std::string report = "<Com Error 0x3e3>";
-  EXPECT_EQ(std::string(state.screen, kTerminalColumns), report + blank.substr(report.size()));
-  EXPECT_EQ(state.cursorColumn, static_cast<int32_t>(report.size()));
-  CloseHandle(state.comHandle);
-  state.comHandle = nullptr;
+  EXPECT_EQ(std::string(state.terminal.screen, kScreenColumns),
+            report + blank.substr(report.size()));
+  EXPECT_EQ(state.terminal.cursorColumn, static_cast<int32_t>(report.size()));
+  CloseHandle(state.port.comHandle);
+  state.port.comHandle = nullptr;
   CloseHandle(readerEnd);
 }
 
@@ -229,7 +232,7 @@ TEST_F(SerialFailures, MenuItemsFollowTheConnectionState) {
                                 IDM_FIRMWARE_VERSION, IDM_OPTIONS,     IDM_SERIAL_SETTINGS,
                                 IDM_ABOUT};
   for (bool connected : {false, true}) {
-    appStateOf(window_)->connected = connected;
+    appStateOf(window_)->port.connected = connected;
     for (int popup = 0; popup < GetMenuItemCount(menu); ++popup)
       SendMessageA(window_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(GetSubMenu(menu, popup)),
                    popup);
@@ -242,7 +245,7 @@ TEST_F(SerialFailures, MenuItemsFollowTheConnectionState) {
     for (UINT id : alwaysEnabled)
       EXPECT_EQ(GetMenuState(menu, id, MF_BYCOMMAND) & (MF_DISABLED | MF_GRAYED), 0u) << id;
   }
-  appStateOf(window_)->connected = false;
+  appStateOf(window_)->port.connected = false;
 }
 
 }  // namespace

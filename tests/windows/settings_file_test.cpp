@@ -48,8 +48,8 @@ TEST(SettingsFile, PathIsInTheApplicationDataFolder) {
   // The record leaves the path to the settings load, which finds the same.
   AppState fresh;
   EXPECT_STREQ(fresh.iniFilePath, "");
-  CloseHandle(fresh.readOverlapped.hEvent);
-  CloseHandle(fresh.writeOverlapped.hEvent);
+  CloseHandle(fresh.port.readOverlapped.hEvent);
+  CloseHandle(fresh.port.writeOverlapped.hEvent);
   HWND window = createQuietMainWindow();
   ASSERT_NE(window, nullptr);
   EXPECT_STREQ(appStateOf(window)->iniFilePath, path);
@@ -58,24 +58,26 @@ TEST(SettingsFile, PathIsInTheApplicationDataFolder) {
 
 TEST(SettingsFile, FreshRecordHoldsTheDefaults) {
   AppState state;
-  EXPECT_TRUE(state.autoWrap);
-  EXPECT_TRUE(state.displayErrors);
-  EXPECT_TRUE(state.promptOnExit);
-  EXPECT_EQ(state.portNumber, 1);
-  EXPECT_EQ(state.baudRate, 38400u);
-  EXPECT_EQ(state.byteSize, 8);
-  EXPECT_FALSE(state.connected || state.developerMode || state.localEcho || state.newLine ||
-               state.caretShown || state.xonXoff);
-  EXPECT_EQ(state.parity, 0);
-  EXPECT_EQ(state.stopBits, 0);
-  EXPECT_EQ(state.flowControl, 0);
+  EXPECT_TRUE(state.terminal.autoWrap);
+  EXPECT_TRUE(state.options.displayErrors);
+  EXPECT_TRUE(state.options.promptOnExit);
+  EXPECT_EQ(state.line.portNumber, 1);
+  EXPECT_EQ(state.line.baudRate, 38400u);
+  EXPECT_EQ(state.line.byteSize, 8);
+  EXPECT_FALSE(state.port.connected || state.options.developerMode || state.options.localEcho ||
+               state.terminal.newLine || state.caretShown || state.line.xonXoff);
+  EXPECT_EQ(state.line.parity, 0);
+  EXPECT_EQ(state.line.stopBits, 0);
+  EXPECT_EQ(state.line.flowControl, 0);
   EXPECT_EQ(state.backgroundColor, 0x00FFFFFFu);
   EXPECT_EQ(state.foregroundColor, 0u);
-  for (const std::string* path : {&state.basePath, &state.exePath, &state.configPath,
-                                  &state.fpgaPath, &state.macroPath, &state.rtemsPath,
-                                  &state.lastUsedPath, &state.controllerIp})
+  for (const std::string* path :
+       {&state.folders.basePath, &state.folders.exePath, &state.folders.configPath,
+        &state.folders.fpgaPath, &state.folders.macroPath, &state.folders.rtemsPath,
+        &state.folders.lastUsedPath, &state.options.controllerIp})
     EXPECT_TRUE(path->empty());
-  EXPECT_EQ(std::string(state.screen, sizeof state.screen), std::string(3200, ' '));
+  EXPECT_EQ(std::string(state.terminal.screen, sizeof state.terminal.screen),
+            std::string(3200, ' '));
   EXPECT_EQ(state.terminalLogFont.lfHeight, 14);
   EXPECT_EQ(state.terminalLogFont.lfCharSet, OEM_CHARSET);
   EXPECT_EQ(state.terminalLogFont.lfPitchAndFamily, 0x31);
@@ -83,15 +85,17 @@ TEST(SettingsFile, FreshRecordHoldsTheDefaults) {
   EXPECT_EQ(state.terminalLogFont.lfWeight, 0);
 
   // Two distinct manual-reset events, not signalled.
-  ASSERT_NE(state.readOverlapped.hEvent, nullptr);
-  ASSERT_NE(state.writeOverlapped.hEvent, nullptr);
-  EXPECT_NE(state.readOverlapped.hEvent, state.writeOverlapped.hEvent);
-  EXPECT_EQ(WaitForSingleObject(state.readOverlapped.hEvent, 0), static_cast<DWORD>(WAIT_TIMEOUT));
-  SetEvent(state.readOverlapped.hEvent);
-  EXPECT_EQ(WaitForSingleObject(state.readOverlapped.hEvent, 0), WAIT_OBJECT_0);
-  EXPECT_EQ(WaitForSingleObject(state.readOverlapped.hEvent, 0), WAIT_OBJECT_0) << "manual reset";
-  CloseHandle(state.readOverlapped.hEvent);
-  CloseHandle(state.writeOverlapped.hEvent);
+  ASSERT_NE(state.port.readOverlapped.hEvent, nullptr);
+  ASSERT_NE(state.port.writeOverlapped.hEvent, nullptr);
+  EXPECT_NE(state.port.readOverlapped.hEvent, state.port.writeOverlapped.hEvent);
+  EXPECT_EQ(WaitForSingleObject(state.port.readOverlapped.hEvent, 0),
+            static_cast<DWORD>(WAIT_TIMEOUT));
+  SetEvent(state.port.readOverlapped.hEvent);
+  EXPECT_EQ(WaitForSingleObject(state.port.readOverlapped.hEvent, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(state.port.readOverlapped.hEvent, 0), WAIT_OBJECT_0)
+      << "manual reset";
+  CloseHandle(state.port.readOverlapped.hEvent);
+  CloseHandle(state.port.writeOverlapped.hEvent);
 }
 
 TEST_F(StationRoots, EverySettingSurvivesASaveAndALoad) {
@@ -99,30 +103,30 @@ TEST_F(StationRoots, EverySettingSurvivesASaveAndALoad) {
   ScratchFile ini;
   RecordWindow saved(ini.path());
   AppState& s = saved.state();
-  s.promptOnExit = false;
-  s.developerMode = true;
-  s.basePath = "c:\\zel\\";
-  s.exePath = "c:\\zel\\vovede_production\\";
-  s.configPath = "c:\\zel\\vovede_production\\config\\";
-  s.fpgaPath = "c:\\zel\\vovede_production\\fpga\\";
-  s.macroPath = "c:\\zel\\vovede_production\\macros\\";
-  s.rtemsPath = "c:\\zel\\vovede_production\\rtems\\";
-  s.lastUsedPath = "D:\\images\\test\\";
-  s.controllerIp = "127.0.0.5";
-  s.controllerId = -7;
+  s.options.promptOnExit = false;
+  s.options.developerMode = true;
+  s.folders.basePath = "c:\\zel\\";
+  s.folders.exePath = "c:\\zel\\vovede_production\\";
+  s.folders.configPath = "c:\\zel\\vovede_production\\config\\";
+  s.folders.fpgaPath = "c:\\zel\\vovede_production\\fpga\\";
+  s.folders.macroPath = "c:\\zel\\vovede_production\\macros\\";
+  s.folders.rtemsPath = "c:\\zel\\vovede_production\\rtems\\";
+  s.folders.lastUsedPath = "D:\\images\\test\\";
+  s.options.controllerIp = "127.0.0.5";
+  s.options.controllerId = -7;
   s.backgroundColor = 0x00030201;
   s.foregroundColor = 0x00FF8000;
-  s.autoWrap = false;
-  s.baudRate = 56000;
-  s.byteSize = 7;
-  s.displayErrors = false;
-  s.flowControl = 6;
-  s.localEcho = true;
-  s.newLine = true;
-  s.parity = 2;
-  s.portNumber = 3;
-  s.stopBits = 1;
-  s.xonXoff = true;
+  s.terminal.autoWrap = false;
+  s.line.baudRate = 56000;
+  s.line.byteSize = 7;
+  s.options.displayErrors = false;
+  s.line.flowControl = 6;
+  s.options.localEcho = true;
+  s.terminal.newLine = true;
+  s.line.parity = 2;
+  s.line.portNumber = 3;
+  s.line.stopBits = 1;
+  s.line.xonXoff = true;
   SetWindowPos(saved.hwnd(), nullptr, 50, 60, 500, 400, SWP_NOZORDER);
   ASSERT_TRUE(saveSettings(saved.hwnd()));
 
@@ -142,30 +146,30 @@ TEST_F(StationRoots, EverySettingSurvivesASaveAndALoad) {
   RecordWindow loaded(ini.path());
   ASSERT_TRUE(loadSettings(loaded.hwnd()));
   const AppState& l = loaded.state();
-  EXPECT_EQ(l.promptOnExit, false);
-  EXPECT_EQ(l.developerMode, true);
-  EXPECT_EQ(l.basePath, s.basePath);
-  EXPECT_EQ(l.exePath, s.exePath);
-  EXPECT_EQ(l.configPath, s.configPath);
-  EXPECT_EQ(l.fpgaPath, s.fpgaPath);
-  EXPECT_EQ(l.macroPath, s.macroPath);
-  EXPECT_EQ(l.rtemsPath, s.rtemsPath);
-  EXPECT_EQ(l.lastUsedPath, s.lastUsedPath);
-  EXPECT_EQ(l.controllerIp, "127.0.0.5");
-  EXPECT_EQ(l.controllerId, -7);
+  EXPECT_EQ(l.options.promptOnExit, false);
+  EXPECT_EQ(l.options.developerMode, true);
+  EXPECT_EQ(l.folders.basePath, s.folders.basePath);
+  EXPECT_EQ(l.folders.exePath, s.folders.exePath);
+  EXPECT_EQ(l.folders.configPath, s.folders.configPath);
+  EXPECT_EQ(l.folders.fpgaPath, s.folders.fpgaPath);
+  EXPECT_EQ(l.folders.macroPath, s.folders.macroPath);
+  EXPECT_EQ(l.folders.rtemsPath, s.folders.rtemsPath);
+  EXPECT_EQ(l.folders.lastUsedPath, s.folders.lastUsedPath);
+  EXPECT_EQ(l.options.controllerIp, "127.0.0.5");
+  EXPECT_EQ(l.options.controllerId, -7);
   EXPECT_EQ(l.backgroundColor, 0x00030201u);
   EXPECT_EQ(l.foregroundColor, 0x00FF8000u);
-  EXPECT_EQ(l.autoWrap, false);
-  EXPECT_EQ(l.baudRate, 56000u);
-  EXPECT_EQ(l.byteSize, 7);
-  EXPECT_EQ(l.displayErrors, false);
-  EXPECT_EQ(l.flowControl, 6);
-  EXPECT_EQ(l.localEcho, true);
-  EXPECT_EQ(l.newLine, true);
-  EXPECT_EQ(l.parity, 2);
-  EXPECT_EQ(l.portNumber, 3);
-  EXPECT_EQ(l.stopBits, 1);
-  EXPECT_EQ(l.xonXoff, true);
+  EXPECT_EQ(l.terminal.autoWrap, false);
+  EXPECT_EQ(l.line.baudRate, 56000u);
+  EXPECT_EQ(l.line.byteSize, 7);
+  EXPECT_EQ(l.options.displayErrors, false);
+  EXPECT_EQ(l.line.flowControl, 6);
+  EXPECT_EQ(l.options.localEcho, true);
+  EXPECT_EQ(l.terminal.newLine, true);
+  EXPECT_EQ(l.line.parity, 2);
+  EXPECT_EQ(l.line.portNumber, 3);
+  EXPECT_EQ(l.line.stopBits, 1);
+  EXPECT_EQ(l.line.xonXoff, true);
   RECT r;
   GetWindowRect(loaded.hwnd(), &r);
   EXPECT_EQ(r.left, 50);
@@ -192,19 +196,19 @@ TEST_F(StationRoots, HandEditedValuesFollowTheReadingRules) {
   RecordWindow window(ini.path());
   loadSettings(window.hwnd());
   const AppState& s = window.state();
-  EXPECT_FALSE(s.promptOnExit) << "on reads false";
-  EXPECT_TRUE(s.developerMode) << "Yes reads true";
-  EXPECT_EQ(s.controllerIp, kDefaultControllerIp) << "absent address gives the default";
-  EXPECT_EQ(s.controllerId, 12);
+  EXPECT_FALSE(s.options.promptOnExit) << "on reads false";
+  EXPECT_TRUE(s.options.developerMode) << "Yes reads true";
+  EXPECT_EQ(s.options.controllerIp, kDefaultControllerIp) << "absent address gives the default";
+  EXPECT_EQ(s.options.controllerId, 12);
   EXPECT_EQ(s.backgroundColor, 44u) << "300 keeps its low 8 bits";
   EXPECT_EQ(s.foregroundColor, 0x0000FF00u);
-  EXPECT_TRUE(s.autoWrap) << "an empty value reads the default";
-  EXPECT_EQ(s.portNumber, 1) << "257 keeps its low 8 bits";
-  EXPECT_EQ(s.byteSize, 8) << "264 keeps its low 8 bits";
-  EXPECT_EQ(s.parity, 255);
-  EXPECT_EQ(s.stopBits, 2);
-  EXPECT_EQ(s.baudRate, 0u) << "no digits read as 0";
-  EXPECT_FALSE(s.displayErrors);
+  EXPECT_TRUE(s.terminal.autoWrap) << "an empty value reads the default";
+  EXPECT_EQ(s.line.portNumber, 1) << "257 keeps its low 8 bits";
+  EXPECT_EQ(s.line.byteSize, 8) << "264 keeps its low 8 bits";
+  EXPECT_EQ(s.line.parity, 255);
+  EXPECT_EQ(s.line.stopBits, 2);
+  EXPECT_EQ(s.line.baudRate, 0u) << "no digits read as 0";
+  EXPECT_FALSE(s.options.displayErrors);
 }
 
 // First start: no settings file, so every default and empty folders; the
@@ -225,20 +229,20 @@ TEST_F(StationRoots, FirstStartAsksAndAutodetectsTheCTree) {
   EXPECT_FALSE(question.ownerWasVisible());
 
   const AppState& s = *appStateOf(window);
-  EXPECT_EQ(s.basePath, "c:\\zel\\");
-  EXPECT_EQ(s.exePath, "c:\\zel\\vovede_production\\");
-  EXPECT_EQ(s.configPath, "c:\\zel\\vovede_production\\config\\");
-  EXPECT_EQ(s.fpgaPath, "c:\\zel\\vovede_production\\fpga\\");
-  EXPECT_EQ(s.macroPath, "c:\\zel\\vovede_production\\macros\\");
-  EXPECT_EQ(s.rtemsPath, "c:\\zel\\vovede_production\\rtems\\");
-  EXPECT_EQ(s.lastUsedPath, "c:\\zel\\vovede_production\\");
-  EXPECT_EQ(s.controllerIp, kDefaultControllerIp);
-  EXPECT_EQ(s.controllerId, 0);
+  EXPECT_EQ(s.folders.basePath, "c:\\zel\\");
+  EXPECT_EQ(s.folders.exePath, "c:\\zel\\vovede_production\\");
+  EXPECT_EQ(s.folders.configPath, "c:\\zel\\vovede_production\\config\\");
+  EXPECT_EQ(s.folders.fpgaPath, "c:\\zel\\vovede_production\\fpga\\");
+  EXPECT_EQ(s.folders.macroPath, "c:\\zel\\vovede_production\\macros\\");
+  EXPECT_EQ(s.folders.rtemsPath, "c:\\zel\\vovede_production\\rtems\\");
+  EXPECT_EQ(s.folders.lastUsedPath, "c:\\zel\\vovede_production\\");
+  EXPECT_EQ(s.options.controllerIp, kDefaultControllerIp);
+  EXPECT_EQ(s.options.controllerId, 0);
   EXPECT_EQ(s.backgroundColor, 0x00D0FDFFu);
   EXPECT_EQ(s.foregroundColor, 0u);
-  EXPECT_TRUE(s.promptOnExit);
-  EXPECT_EQ(s.baudRate, 38400u);
-  EXPECT_EQ(s.portNumber, 1);
+  EXPECT_TRUE(s.options.promptOnExit);
+  EXPECT_EQ(s.line.baudRate, 38400u);
+  EXPECT_EQ(s.line.portNumber, 1);
   RECT r;
   GetWindowRect(window, &r);
   EXPECT_EQ(r.right - r.left, 560) << "no saved placement: the created size stays";
@@ -258,8 +262,8 @@ TEST_F(StationRoots, AnsweringNoKeepsTheFoldersAsRead) {
   MessageBoxAnswerer question("Application Paths", IDNO);
   loadSettings(window.hwnd());
   ASSERT_TRUE(question.wait());
-  EXPECT_EQ(window.state().exePath, "c:\\nowhere\\");
-  EXPECT_EQ(window.state().basePath, "");
+  EXPECT_EQ(window.state().folders.exePath, "c:\\nowhere\\");
+  EXPECT_EQ(window.state().folders.basePath, "");
 }
 
 TEST_F(StationRoots, NetworkDriveRootWinsOverTheLocalOne) {
@@ -268,9 +272,9 @@ TEST_F(StationRoots, NetworkDriveRootWinsOverTheLocalOne) {
   ScratchFile ini;
   RecordWindow window(ini.path());
   EXPECT_TRUE(autodetectPaths(window.hwnd()));
-  EXPECT_EQ(window.state().basePath, "s:\\zel\\");
-  EXPECT_EQ(window.state().rtemsPath, "s:\\zel\\vovede_production\\rtems\\");
-  EXPECT_EQ(window.state().lastUsedPath, "s:\\zel\\vovede_production\\");
+  EXPECT_EQ(window.state().folders.basePath, "s:\\zel\\");
+  EXPECT_EQ(window.state().folders.rtemsPath, "s:\\zel\\vovede_production\\rtems\\");
+  EXPECT_EQ(window.state().folders.lastUsedPath, "s:\\zel\\vovede_production\\");
 }
 
 TEST_F(StationRoots, RootWithoutRtemsFolderEmptiesEveryFolder) {
@@ -279,16 +283,17 @@ TEST_F(StationRoots, RootWithoutRtemsFolderEmptiesEveryFolder) {
   ScratchFile ini;
   RecordWindow window(ini.path());
   AppState& s = window.state();
-  s.controllerIp = "127.0.0.1";
+  s.options.controllerIp = "127.0.0.1";
   MessageBoxAnswerer failure("Application Paths", IDOK);
   EXPECT_FALSE(autodetectPaths(window.hwnd()));
   ASSERT_TRUE(failure.wait());
   EXPECT_EQ(failure.text(), kAutodetectFailure);
   EXPECT_EQ(failure.owner(), window.hwnd());
-  for (const std::string* path : {&s.basePath, &s.exePath, &s.configPath, &s.fpgaPath,
-                                  &s.macroPath, &s.rtemsPath, &s.lastUsedPath})
+  for (const std::string* path :
+       {&s.folders.basePath, &s.folders.exePath, &s.folders.configPath, &s.folders.fpgaPath,
+        &s.folders.macroPath, &s.folders.rtemsPath, &s.folders.lastUsedPath})
     EXPECT_EQ(*path, "");
-  EXPECT_EQ(s.controllerIp, "127.0.0.1") << "only the folders are touched";
+  EXPECT_EQ(s.options.controllerIp, "127.0.0.1") << "only the folders are touched";
 }
 
 TEST_F(StationRoots, MinimisedWindowLeavesThePlacementInTheFile) {

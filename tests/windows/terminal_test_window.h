@@ -30,11 +30,11 @@ class TerminalWindow {
     pump();
   }
   ~TerminalWindow() {
-    state_->connected = false;
+    state_->port.connected = false;
     if (state_->caretShown) DestroyCaret();
     DestroyWindow(window_);
-    CloseHandle(state_->readOverlapped.hEvent);
-    CloseHandle(state_->writeOverlapped.hEvent);
+    CloseHandle(state_->port.readOverlapped.hEvent);
+    CloseHandle(state_->port.writeOverlapped.hEvent);
     if (state_->terminalFont != nullptr) DeleteObject(state_->terminalFont);
     delete state_;
   }

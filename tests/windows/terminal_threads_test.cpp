@@ -25,17 +25,17 @@ constexpr DWORD kTimeLimitMs = 30000;
 // is blank or one whole such line, no blank row lies between lines once the
 // screen is full, and the cursor stands at the end of the last line.
 testing::AssertionResult screenIntact(const AppState& state) {
-  if (state.cursorRow < 0 || state.cursorRow > kTerminalRows - 2)
-    return testing::AssertionFailure() << "cursor row " << state.cursorRow;
-  if (state.cursorColumn != 0 && state.cursorColumn != kLineLength)
-    return testing::AssertionFailure() << "cursor column " << state.cursorColumn;
-  const std::string blank(kTerminalColumns, ' ');
-  const bool full = state.screen[0] != ' ';
-  for (int row = 0; row < kTerminalRows; ++row) {
-    const std::string text(state.screen + row * kTerminalColumns, kTerminalColumns);
-    if (text == blank && (!full || row == kTerminalRows - 1)) continue;
+  if (state.terminal.cursorRow < 0 || state.terminal.cursorRow > kScreenRows - 2)
+    return testing::AssertionFailure() << "cursor row " << state.terminal.cursorRow;
+  if (state.terminal.cursorColumn != 0 && state.terminal.cursorColumn != kLineLength)
+    return testing::AssertionFailure() << "cursor column " << state.terminal.cursorColumn;
+  const std::string blank(kScreenColumns, ' ');
+  const bool full = state.terminal.screen[0] != ' ';
+  for (int row = 0; row < kScreenRows; ++row) {
+    const std::string text(state.terminal.screen + row * kScreenColumns, kScreenColumns);
+    if (text == blank && (!full || row == kScreenRows - 1)) continue;
     const char letter = text[0];
-    if (row == kTerminalRows - 1 || letter < 'A' || letter >= 'A' + kWriters ||
+    if (row == kScreenRows - 1 || letter < 'A' || letter >= 'A' + kWriters ||
         text != std::string(kLineLength, letter) + blank.substr(kLineLength))
       return testing::AssertionFailure() << "row " << row << ": \"" << text << "\"";
   }
@@ -80,8 +80,8 @@ TEST(TerminalThreads, WritesFromSeveralThreadsNeverInterleave) {
   ASSERT_TRUE(intact) << "while the writers ran";
   ASSERT_EQ(finished, kWriters) << "writers did not finish within " << kTimeLimitMs << " ms";
   EXPECT_TRUE(screenIntact(state));
-  EXPECT_EQ(state.cursorRow, kTerminalRows - 2);
-  EXPECT_EQ(state.cursorColumn, kLineLength);
+  EXPECT_EQ(state.terminal.cursorRow, kScreenRows - 2);
+  EXPECT_EQ(state.terminal.cursorColumn, kLineLength);
 }
 
 // The paint copies the screen under the record's lock; a write must wait
@@ -99,10 +99,10 @@ TEST(TerminalThreads, WriteWaitsWhileTheLockIsHeld) {
     });
     Sleep(200);
     EXPECT_FALSE(written);
-    EXPECT_EQ(state.screen[0], ' ');
+    EXPECT_EQ(state.terminal.screen[0], ' ');
   }
   writer.join();
-  EXPECT_EQ(state.screen[0], 'x');
+  EXPECT_EQ(state.terminal.screen[0], 'x');
 }
 
 struct ReaderWork {
@@ -123,7 +123,7 @@ TEST(TerminalThreads, ReaderNeverWaitsForTheWindowThread) {
   TerminalWindow window(900, 900);
   AppState& state = window.state();
   setupTerminalFont(window.hwnd());
-  state.connected = true;  // with the caret up, as while connected
+  state.port.connected = true;  // with the caret up, as while connected
   showTerminalCaret(window.hwnd());
   window.pump();
 
@@ -141,12 +141,12 @@ TEST(TerminalThreads, ReaderNeverWaitsForTheWindowThread) {
   EXPECT_EQ(waited, WAIT_OBJECT_0) << "the writing thread waited for the window thread";
 
   std::lock_guard<std::mutex> lock(state.terminalLock);
-  EXPECT_GE(state.cursorRow, 0);
-  EXPECT_LE(state.cursorRow, kTerminalRows - 2);
-  EXPECT_GE(state.cursorColumn, 0);
-  EXPECT_LE(state.cursorColumn, kTerminalColumns - 1);
-  EXPECT_EQ(std::string(state.screen + (kTerminalRows - 1) * kTerminalColumns, kTerminalColumns),
-            std::string(kTerminalColumns, ' '));
+  EXPECT_GE(state.terminal.cursorRow, 0);
+  EXPECT_LE(state.terminal.cursorRow, kScreenRows - 2);
+  EXPECT_GE(state.terminal.cursorColumn, 0);
+  EXPECT_LE(state.terminal.cursorColumn, kScreenColumns - 1);
+  EXPECT_EQ(std::string(state.terminal.screen + (kScreenRows - 1) * kScreenColumns, kScreenColumns),
+            std::string(kScreenColumns, ' '));
 }
 
 }  // namespace

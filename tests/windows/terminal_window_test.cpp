@@ -37,10 +37,10 @@ const char* lookName(CellLook look) {
 
 CellLook cellLook(HDC dc, const AppState& state, int clientRow, int clientColumn) {
   int untouched = 0, background = 0, other = 0;
-  for (int y = 0; y < state.charHeight; ++y) {
-    for (int x = 0; x < state.charWidth; ++x) {
-      const COLORREF pixel =
-          GetPixel(dc, clientColumn * state.charWidth + x, clientRow * state.charHeight + y);
+  for (int y = 0; y < state.view.charHeight; ++y) {
+    for (int x = 0; x < state.view.charWidth; ++x) {
+      const COLORREF pixel = GetPixel(dc, clientColumn * state.view.charWidth + x,
+                                      clientRow * state.view.charHeight + y);
       if (pixel == kUntouched)
         ++untouched;
       else if (pixel == kBackground)
@@ -49,7 +49,7 @@ CellLook cellLook(HDC dc, const AppState& state, int clientRow, int clientColumn
         ++other;
     }
   }
-  const int all = state.charWidth * state.charHeight;
+  const int all = state.view.charWidth * state.view.charHeight;
   if (untouched == all) return CellLook::kUntouched;
   if (background == all) return CellLook::kBlank;
   if (untouched == 0 && other > 0) return CellLook::kGlyph;
@@ -90,17 +90,17 @@ class TerminalPaint : public testing::Test {
 };
 
 TEST_F(TerminalPaint, DrawsTheCellsOfTheUpdateRegionOnly) {
-  ASSERT_GT(state().charWidth, 0);
-  ASSERT_GT(state().charHeight, 0);
+  ASSERT_GT(state().view.charWidth, 0);
+  ASSERT_GT(state().view.charHeight, 0);
   // Glyphs everywhere, except three blank cells inside the region that is
   // repainted: rows 3..4, columns 5..7.
-  std::memset(state().screen, kGlyph, (kTerminalRows - 1) * kTerminalColumns);
-  state().screen[3 * kTerminalColumns + 7] = ' ';
-  state().screen[4 * kTerminalColumns + 5] = ' ';
-  state().screen[4 * kTerminalColumns + 6] = ' ';
+  std::memset(state().terminal.screen, kGlyph, (kScreenRows - 1) * kScreenColumns);
+  state().terminal.screen[3 * kScreenColumns + 7] = ' ';
+  state().terminal.screen[4 * kScreenColumns + 5] = ' ';
+  state().terminal.screen[4 * kScreenColumns + 6] = ' ';
   paintOverEverything();
 
-  const int w = state().charWidth, h = state().charHeight;
+  const int w = state().view.charWidth, h = state().view.charHeight;
   const RECT region = {5 * w, 3 * h, 8 * w, 5 * h};
   InvalidateRect(hwnd(), &region, FALSE);
   UpdateWindow(hwnd());
@@ -113,7 +113,7 @@ TEST_F(TerminalPaint, DrawsTheCellsOfTheUpdateRegionOnly) {
   for (int row = 2; row <= 5; ++row) {
     for (int column = 4; column <= 8; ++column) {
       const bool inside = row >= 3 && row <= 4 && column >= 5 && column <= 7;
-      const bool blank = state().screen[row * kTerminalColumns + column] == ' ';
+      const bool blank = state().terminal.screen[row * kScreenColumns + column] == ' ';
       expectLook(row, column,
                  !inside ? CellLook::kUntouched
                  : blank ? CellLook::kBlank
@@ -123,10 +123,10 @@ TEST_F(TerminalPaint, DrawsTheCellsOfTheUpdateRegionOnly) {
 }
 
 TEST_F(TerminalPaint, ViewOffsetShiftsTheCellsAndNothingBeyondTheScreenIsPainted) {
-  std::memset(state().screen, ' ', sizeof state().screen);
-  state().screen[1 * kTerminalColumns + 2] = kGlyph;
-  state().scrollX = 2 * state().charWidth;
-  state().scrollY = 1 * state().charHeight;
+  std::memset(state().terminal.screen, ' ', sizeof state().terminal.screen);
+  state().terminal.screen[1 * kScreenColumns + 2] = kGlyph;
+  state().view.scrollX = 2 * state().view.charWidth;
+  state().view.scrollY = 1 * state().view.charHeight;
   paintOverEverything();
   InvalidateRect(hwnd(), nullptr, FALSE);
   UpdateWindow(hwnd());
@@ -173,8 +173,8 @@ TEST(TerminalFont, CellSizeComesFromTheFontAndTheWindowSizeIsSent) {
   SelectObject(dc, previous);
   DeleteObject(measured);
   ReleaseDC(window.hwnd(), dc);
-  EXPECT_EQ(state.charWidth, metrics.tmAveCharWidth);
-  EXPECT_EQ(state.charHeight, metrics.tmHeight + metrics.tmExternalLeading);
+  EXPECT_EQ(state.view.charWidth, metrics.tmAveCharWidth);
+  EXPECT_EQ(state.view.charHeight, metrics.tmHeight + metrics.tmExternalLeading);
 
   // The first size computation gets the window's outer size.
   RECT outer;
@@ -203,26 +203,26 @@ TEST(TerminalSize, ScrollRangesFitTheClientArea) {
   AppState& state = window.state();
   setupTerminalFont(window.hwnd());
   window.pump();
-  ASSERT_GT(state.charWidth, 0);
+  ASSERT_GT(state.view.charWidth, 0);
   for (const SizeStep& step : kSizeSteps) {
     SCOPED_TRACE(step.name);
     SetWindowPos(window.hwnd(), nullptr, 0, 0, step.width, step.height, SWP_NOMOVE | SWP_NOZORDER);
     window.pump();
     RECT client;
     GetClientRect(window.hwnd(), &client);
-    EXPECT_EQ(state.clientWidth, client.right);
-    EXPECT_EQ(state.clientHeight, client.bottom);
-    EXPECT_EQ(state.scrollMaxX,
-              std::max<long>(0, state.charWidth * kTerminalColumns - client.right));
-    EXPECT_EQ(state.scrollMaxY,
-              std::max<long>(0, state.charHeight * kTerminalRows - client.bottom));
+    EXPECT_EQ(state.view.clientWidth, client.right);
+    EXPECT_EQ(state.view.clientHeight, client.bottom);
+    EXPECT_EQ(state.view.scrollMaxX,
+              std::max<long>(0, state.view.charWidth * kScreenColumns - client.right));
+    EXPECT_EQ(state.view.scrollMaxY,
+              std::max<long>(0, state.view.charHeight * kScreenRows - client.bottom));
     int low = -1, high = -1;
     GetScrollRange(window.hwnd(), SB_HORZ, &low, &high);
     EXPECT_EQ(low, 0);
-    EXPECT_EQ(high, state.scrollMaxX);
+    EXPECT_EQ(high, state.view.scrollMaxX);
     GetScrollRange(window.hwnd(), SB_VERT, &low, &high);
     EXPECT_EQ(low, 0);
-    EXPECT_EQ(high, state.scrollMaxY);
+    EXPECT_EQ(high, state.view.scrollMaxY);
   }
 }
 
@@ -233,19 +233,20 @@ TEST(TerminalSize, EnlargingPullsTheViewBack) {
   window.pump();
   SendMessageA(window.hwnd(), WM_VSCROLL, SB_BOTTOM, 0);
   SendMessageA(window.hwnd(), WM_HSCROLL, SB_RIGHT, 0);
-  ASSERT_GT(state.scrollMaxY, 0);
-  EXPECT_EQ(state.scrollY, state.scrollMaxY);
-  EXPECT_EQ(state.scrollX, state.scrollMaxX);
-  EXPECT_EQ(GetScrollPos(window.hwnd(), SB_VERT), state.scrollY);
+  ASSERT_GT(state.view.scrollMaxY, 0);
+  EXPECT_EQ(state.view.scrollY, state.view.scrollMaxY);
+  EXPECT_EQ(state.view.scrollX, state.view.scrollMaxX);
+  EXPECT_EQ(GetScrollPos(window.hwnd(), SB_VERT), state.view.scrollY);
 
   SendMessageA(window.hwnd(), WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), 0);
-  EXPECT_EQ(state.scrollY, state.scrollMaxY) << "dragging the thumb does not move the view";
+  EXPECT_EQ(state.view.scrollY, state.view.scrollMaxY)
+      << "dragging the thumb does not move the view";
 
   SetWindowPos(window.hwnd(), nullptr, 0, 0, 1000, 1000, SWP_NOMOVE | SWP_NOZORDER);
   window.pump();
-  EXPECT_EQ(state.scrollMaxY, 0);
-  EXPECT_EQ(state.scrollY, 0);
-  EXPECT_EQ(state.scrollX, 0);
+  EXPECT_EQ(state.view.scrollMaxY, 0);
+  EXPECT_EQ(state.view.scrollY, 0);
+  EXPECT_EQ(state.view.scrollX, 0);
   EXPECT_EQ(GetScrollPos(window.hwnd(), SB_VERT), 0);
 }
 
@@ -253,12 +254,12 @@ TEST(TerminalCaret, OnlyWhileConnectedAndPlacedByMovesAndPaint) {
   TerminalWindow window(900, 900);
   AppState& state = window.state();
   setupTerminalFont(window.hwnd());
-  const int w = state.charWidth, h = state.charHeight;
+  const int w = state.view.charWidth, h = state.view.charHeight;
 
   showTerminalCaret(window.hwnd());
   EXPECT_FALSE(state.caretShown) << "no caret while unconnected";
 
-  state.connected = true;
+  state.port.connected = true;
   showTerminalCaret(window.hwnd());
   EXPECT_TRUE(state.caretShown);
   POINT caret = {-1, -1};
@@ -281,7 +282,7 @@ TEST(TerminalCaret, OnlyWhileConnectedAndPlacedByMovesAndPaint) {
 
   hideTerminalCaret(window.hwnd());
   EXPECT_FALSE(state.caretShown);
-  state.connected = false;
+  state.port.connected = false;
 }
 
 struct TypingCase {
@@ -303,12 +304,12 @@ TEST_P(TerminalTyping, EchoesOnlyWhenConnectedWithLocalEcho) {
   const TypingCase& c = GetParam();
   TerminalWindow window(900, 900);
   AppState& state = window.state();
-  state.connected = c.connected;  // no port is open: the write itself sends nothing
-  state.localEcho = c.localEcho;
+  state.port.connected = c.connected;  // no port is open: the write itself sends nothing
+  state.options.localEcho = c.localEcho;
   sendTypedKey(window.hwnd(), 'k');
-  EXPECT_EQ(state.screen[0], c.echoed ? 'k' : ' ');
-  EXPECT_EQ(state.cursorColumn, c.echoed ? 1 : 0);
-  state.connected = false;
+  EXPECT_EQ(state.terminal.screen[0], c.echoed ? 'k' : ' ');
+  EXPECT_EQ(state.terminal.cursorColumn, c.echoed ? 1 : 0);
+  state.port.connected = false;
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, TerminalTyping, testing::ValuesIn(kTypingCases),

@@ -80,8 +80,8 @@ RecordWindow::RecordWindow(const std::string& iniPath) {
 
 RecordWindow::~RecordWindow() {
   DestroyWindow(window_);
-  CloseHandle(state_->readOverlapped.hEvent);
-  CloseHandle(state_->writeOverlapped.hEvent);
+  CloseHandle(state_->port.readOverlapped.hEvent);
+  CloseHandle(state_->port.writeOverlapped.hEvent);
   delete state_;
 }
 

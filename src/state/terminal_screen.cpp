@@ -1,7 +1,7 @@
-// The terminal's character screen without any window (see the header): the
+// The terminal's screen and view without any window (see the header): the
 // four control characters, wrap and scrolling, and the arithmetic of
 // painting, fitting the view and scroll-bar requests.
-#include "serial/terminal_screen.h"
+#include "state/terminal_screen.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,8 +16,9 @@ constexpr unsigned char kCarriageReturn = 0x0D;
 // One write in progress: the screen, the cursor and what the window must do.
 struct ScreenWriter {
   char (&screen)[kScreenBytes];
-  TerminalCursor& cursor;
-  ScreenOptions options;
+  TerminalCursor cursor;
+  const bool autoWrap;
+  const bool newLine;
   ScreenWriteEffects& effects;
 
   void requestCaret() {
@@ -43,7 +44,7 @@ struct ScreenWriter {
   void carriageReturn() {
     cursor.column = 0;
     requestCaret();
-    if (options.newLine) lineFeed();
+    if (newLine) lineFeed();
   }
 
   void storeGlyph(unsigned char byte) {
@@ -52,7 +53,7 @@ struct ScreenWriter {
     effects.changedCells.set(cell);
     if (cursor.column < kLastColumn) {
       ++cursor.column;
-    } else if (options.autoWrap) {
+    } else if (autoWrap) {
       carriageReturn();
       lineFeed();
     }
@@ -84,26 +85,28 @@ int32_t floorAtZero(int64_t value) { return static_cast<int32_t>(std::max<int64_
 
 }  // namespace
 
-void writeScreenBytes(char (&screen)[kScreenBytes], TerminalCursor& cursor, ScreenOptions options,
-                      const char* bytes, int count, ScreenWriteEffects& effects) {
-  cursor.row = std::clamp<int32_t>(cursor.row, 0, kLastCursorRow);
-  cursor.column = std::clamp<int32_t>(cursor.column, 0, kLastColumn);
-  ScreenWriter writer{screen, cursor, options, effects};
+TerminalScreen::TerminalScreen() { std::memset(screen, ' ', sizeof screen); }
+
+void writeScreenBytes(TerminalScreen& terminal, const char* bytes, int count,
+                      ScreenWriteEffects& effects) {
+  const TerminalCursor cursor{std::clamp<int32_t>(terminal.cursorRow, 0, kLastCursorRow),
+                              std::clamp<int32_t>(terminal.cursorColumn, 0, kLastColumn)};
+  ScreenWriter writer{terminal.screen, cursor, terminal.autoWrap, terminal.newLine, effects};
   for (int i = 0; i < count; ++i) writer.put(static_cast<unsigned char>(bytes[i]));
+  terminal.cursorRow = writer.cursor.row;
+  terminal.cursorColumn = writer.cursor.column;
 }
 
-PixelPoint cellOrigin(const CellGeometry& geometry, TerminalCursor cell) {
-  return {cell.column * geometry.charWidth - geometry.scrollX,
-          cell.row * geometry.charHeight - geometry.scrollY};
+PixelPoint cellOrigin(const TerminalView& view, TerminalCursor cell) {
+  return {cell.column * view.charWidth - view.scrollX, cell.row * view.charHeight - view.scrollY};
 }
 
-PixelRect cellRunRect(const CellGeometry& geometry, int row, int firstColumn, int count) {
-  const PixelPoint origin = cellOrigin(geometry, {row, firstColumn});
-  return {origin.x, origin.y, origin.x + count * geometry.charWidth,
-          origin.y + geometry.charHeight};
+PixelRect cellRunRect(const TerminalView& view, int row, int firstColumn, int count) {
+  const PixelPoint origin = cellOrigin(view, {row, firstColumn});
+  return {origin.x, origin.y, origin.x + count * view.charWidth, origin.y + view.charHeight};
 }
 
-PaintSpan paintSpanFor(const PixelRect& update, const CellGeometry& geometry) {
+PaintSpan paintSpanFor(const PixelRect& update, const TerminalView& geometry) {
   PaintSpan span;
   if (geometry.charWidth <= 0 || geometry.charHeight <= 0) return span;
   // Integer division rounds toward zero, as the cell of a pixel is found.
@@ -131,6 +134,11 @@ AxisFit fitScrollAxis(int32_t cellSize, int cells, int32_t clientSize, int32_t p
   fit.shift = std::min(fit.maximum, position) - position;
   fit.position = position + fit.shift;
   return fit;
+}
+
+ScrollAxis scrollAxisOf(const TerminalView& view, bool horizontal) {
+  return horizontal ? ScrollAxis{view.scrollX, view.scrollMaxX, view.charWidth, view.clientWidth}
+                    : ScrollAxis{view.scrollY, view.scrollMaxY, view.charHeight, view.clientHeight};
 }
 
 int32_t scrollRequestChange(unsigned code, unsigned thumbPosition, const ScrollAxis& axis) {

@@ -1,8 +1,10 @@
-// The terminal's character screen without any window: bytes go in, the
-// 80 x 40 cells and the cursor come out, together with what the window has
-// to do about them (cells to redraw, a scroll of the whole screen, beeps, the
-// caret). Also the arithmetic of painting, of fitting the view to the client
-// area and of scroll-bar requests. The Win32 side is terminal.cpp.
+// The terminal without any window, as two records of the station's state:
+// the screen (the 80 x 40 cells, the cursor and the two options that shape a
+// write) with its one write function, fed bytes, that says what the window
+// has to do about them (cells to redraw, a scroll of the whole screen, beeps,
+// the caret); and the view (the cell size and the two scroll axes) with the
+// arithmetic of painting, of fitting the view to the client area and of
+// scroll-bar requests. The Win32 side is serial/terminal.cpp.
 #pragma once
 
 #include <bitset>
@@ -21,10 +23,21 @@ struct TerminalCursor {
   int32_t column = 0;
 };
 
-struct ScreenOptions {
+// The terminal's screen: what a write changes. Starts blank (all spaces) with
+// the cursor at the top left.
+struct TerminalScreen {
+  TerminalScreen();
+
   bool autoWrap = true;  // a glyph in the last column moves on to the next line
   bool newLine = false;  // a carriage return also feeds a line
+  int32_t cursorRow = 0;
+  int32_t cursorColumn = 0;
+  char screen[kScreenBytes];  // row by row, no terminators
 };
+
+inline TerminalCursor cursorOf(const TerminalScreen& terminal) {
+  return {terminal.cursorRow, terminal.cursorColumn};
+}
 
 // What a write asks of the window. A scroll means the whole client area is
 // redrawn, so the changed cells then need nothing of their own.
@@ -40,8 +53,8 @@ struct ScreenWriteEffects {
 // without erasing, CR returns (and feeds a line with `newLine`), LF feeds a
 // line keeping the column; every other byte is a glyph in one cell. Adds what
 // it did to `effects`. A cursor outside the screen is first brought inside.
-void writeScreenBytes(char (&screen)[kScreenBytes], TerminalCursor& cursor, ScreenOptions options,
-                      const char* bytes, int count, ScreenWriteEffects& effects);
+void writeScreenBytes(TerminalScreen& terminal, const char* bytes, int count,
+                      ScreenWriteEffects& effects);
 
 // Calls visit(row, firstColumn, count) for each run of adjacent changed cells
 // in a row; nothing when the screen scrolled.
@@ -75,18 +88,24 @@ struct PixelPoint {
   int32_t y = 0;
 };
 
-// The cell size and the view's offset into the screen.
-struct CellGeometry {
+// The view of the screen in the client area: the cell size, and for each of
+// the two scroll axes the position (the view's offset into the screen), its
+// largest value and the client size, in pixels.
+struct TerminalView {
   int32_t charWidth = 0;
   int32_t charHeight = 0;
   int32_t scrollX = 0;
   int32_t scrollY = 0;
+  int32_t scrollMaxX = 0;
+  int32_t scrollMaxY = 0;
+  int32_t clientWidth = 0;
+  int32_t clientHeight = 0;
 };
 
 // Top-left corner of a cell in the client area (also where the caret goes).
-PixelPoint cellOrigin(const CellGeometry& geometry, TerminalCursor cell);
+PixelPoint cellOrigin(const TerminalView& view, TerminalCursor cell);
 // The client-area rectangle of `count` cells of a row from `firstColumn` on.
-PixelRect cellRunRect(const CellGeometry& geometry, int row, int firstColumn, int count);
+PixelRect cellRunRect(const TerminalView& view, int row, int firstColumn, int count);
 
 // The rows and columns a paint of an update rectangle draws: rows firstRow to
 // lastRow (none when lastRow < firstRow), in each `columnCount` cells from
@@ -99,7 +118,7 @@ struct PaintSpan {
   int firstColumn = 0;
   int columnCount = 0;
 };
-PaintSpan paintSpanFor(const PixelRect& update, const CellGeometry& geometry);
+PaintSpan paintSpanFor(const PixelRect& update, const TerminalView& view);
 
 // One scroll bar fitted to a new client size: the largest position, the
 // position pulled back within it, and the shift of the position (zero or
@@ -130,6 +149,9 @@ struct ScrollAxis {
   int32_t line = 0;  // one cell
   int32_t page = 0;  // the client size
 };
+
+// One of the view's two axes: the horizontal one or the vertical one.
+ScrollAxis scrollAxisOf(const TerminalView& view, bool horizontal);
 
 // The change of position a request wants, clamped so the position stays in
 // 0..maximum. Thumb tracking, the end of a scroll and unknown codes want no
