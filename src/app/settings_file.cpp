@@ -1,24 +1,21 @@
 // Loading and saving the settings file, and autodetecting the station's
-// folders (see settings_file.h).
+// folders (see settings_file.h). The keys that hold one field each come from
+// the table in settings_table.cpp.
 #include "app/settings_file.h"
 
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <type_traits>
 
+#include "app/settings_table.h"
 #include "app/settings_values.h"
 #include "state/app_state.h"
 
-const char kDefaultControllerIp[] = "192.168.100.100";
-
 namespace {
-
-const char kGeneral[] = "General";
-const char kPaths[] = "Paths";
-const char kController[] = "Controller";
-const char kWindow[] = "Window";
-const char kSerialPort[] = "Serial Port";
 
 constexpr COLORREF kDefaultBackground = 0x00D0FDFF;  // red 255, green 253, blue 208
 
@@ -47,7 +44,7 @@ int readInt(const AppState& state, const char* section, const char* key, int fal
 }
 
 COLORREF readColour(const AppState& state, const char* key, COLORREF fallback) {
-  return settings::readColour(readText(state, kWindow, key, "", 48).c_str(), fallback);
+  return settings::readColour(readText(state, kWindowSection, key, "", 48).c_str(), fallback);
 }
 
 void writeText(const AppState& state, const char* section, const char* key,
@@ -61,6 +58,55 @@ void writeFlag(const AppState& state, const char* section, const char* key, bool
 
 void writeInt(const AppState& state, const char* section, const char* key, long long value) {
   writeText(state, section, key, std::to_string(value));
+}
+
+// Reads one key of the table into its field. An integer is read as the
+// platform reads it and kept in the width of its field.
+void loadKey(AppState& state, const SettingsKey& entry) {
+  std::visit(
+      [&](auto* field) {
+        using Field = std::remove_pointer_t<decltype(field)>;
+        if constexpr (std::is_same_v<Field, std::string>)
+          *field = readText(state, entry.section, entry.key, entry.fallback);
+        else if constexpr (std::is_same_v<Field, bool>)
+          *field =
+              readFlag(state, entry.section, entry.key, settings::readTruth(entry.fallback, false));
+        else
+          *field = static_cast<Field>(
+              readInt(state, entry.section, entry.key, std::atoi(entry.fallback)));
+      },
+      entry.field(state));
+}
+
+// Writes one key of the table from its field; every integer in plain signed
+// decimal, as a 32-bit value.
+void saveKey(AppState& state, const SettingsKey& entry) {
+  std::visit(
+      [&](auto* field) {
+        using Field = std::remove_pointer_t<decltype(field)>;
+        if constexpr (std::is_same_v<Field, std::string>)
+          writeText(state, entry.section, entry.key, *field);
+        else if constexpr (std::is_same_v<Field, bool>)
+          writeFlag(state, entry.section, entry.key, *field);
+        else
+          writeInt(state, entry.section, entry.key, static_cast<int32_t>(*field));
+      },
+      entry.field(state));
+}
+
+// The table's keys of one section, in the table's order.
+template <typename Visit>
+void forEachKeyOf(const char* section, Visit visit) {
+  for (const SettingsKey& entry : kSettingsKeys)
+    if (std::strcmp(entry.section, section) == 0) visit(entry);
+}
+
+void loadSection(AppState& state, const char* section) {
+  forEachKeyOf(section, [&](const SettingsKey& entry) { loadKey(state, entry); });
+}
+
+void saveSection(AppState& state, const char* section) {
+  forEachKeyOf(section, [&](const SettingsKey& entry) { saveKey(state, entry); });
 }
 
 bool folderExists(const std::string& folder) { return PathFileExistsA(folder.c_str()) != FALSE; }
@@ -101,16 +147,8 @@ bool loadSettings(HWND mainWindow) {
   // operator's one; saving uses the same path.
   if (state.iniFilePath[0] == '\0') computeSettingsFilePath(state.iniFilePath);
 
-  state.options.promptOnExit = readFlag(state, kGeneral, "PromptOnExit", true);
-  state.options.developerMode = readFlag(state, kGeneral, "DeveloperMode", false);
-
-  state.folders.basePath = readText(state, kPaths, "BasePath", "");
-  state.folders.exePath = readText(state, kPaths, "ExePath", "");
-  state.folders.configPath = readText(state, kPaths, "ConfigPath", "");
-  state.folders.fpgaPath = readText(state, kPaths, "FpgaPath", "");
-  state.folders.macroPath = readText(state, kPaths, "MacroPath", "");
-  state.folders.rtemsPath = readText(state, kPaths, "RtemsPath", "");
-  state.folders.lastUsedPath = readText(state, kPaths, "LastUsedPath", "");
+  loadSection(state, kGeneralSection);
+  loadSection(state, kPathsSection);
 
   if (!workingFoldersExist(state)) {
     int answer = MessageBoxA(
@@ -122,13 +160,12 @@ bool loadSettings(HWND mainWindow) {
     if (answer == IDYES) autodetectPaths(mainWindow);
   }
 
-  state.options.controllerIp = readText(state, kController, "IP", kDefaultControllerIp);
-  state.options.controllerId = readInt(state, kController, "ID", 0);
+  loadSection(state, kControllerSection);
 
-  const int x = readInt(state, kWindow, "XPos", CW_USEDEFAULT);
-  const int y = readInt(state, kWindow, "YPos", CW_USEDEFAULT);
-  const int width = readInt(state, kWindow, "Width", 560);
-  const int height = readInt(state, kWindow, "Height", 640);
+  const int x = readInt(state, kWindowSection, "XPos", CW_USEDEFAULT);
+  const int y = readInt(state, kWindowSection, "YPos", CW_USEDEFAULT);
+  const int width = readInt(state, kWindowSection, "Width", 560);
+  const int height = readInt(state, kWindowSection, "Height", 640);
   if (MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTONULL) != nullptr)
     SetWindowPos(mainWindow, nullptr, x, y, width, height, SWP_NOZORDER);
 
@@ -139,61 +176,31 @@ bool loadSettings(HWND mainWindow) {
   }
   state.foregroundColor = readColour(state, "Foreground", 0);
 
-  state.terminal.autoWrap = readFlag(state, kSerialPort, "AutoWrap", true);
-  state.line.baudRate = static_cast<uint32_t>(readInt(state, kSerialPort, "BaudRate", 38400));
-  state.line.byteSize = static_cast<uint8_t>(readInt(state, kSerialPort, "ByteSize", 8));
-  state.options.displayErrors = readFlag(state, kSerialPort, "DisplayErrors", true);
-  state.line.flowControl = static_cast<uint8_t>(readInt(state, kSerialPort, "FlowControl", 0));
-  state.options.localEcho = readFlag(state, kSerialPort, "LocalEcho", false);
-  state.terminal.newLine = readFlag(state, kSerialPort, "NewLine", false);
-  state.line.parity = static_cast<uint8_t>(readInt(state, kSerialPort, "Parity", 0));
-  state.line.portNumber = static_cast<uint8_t>(readInt(state, kSerialPort, "Port", 1));
-  state.line.stopBits = static_cast<uint8_t>(readInt(state, kSerialPort, "StopBits", 0));
-  state.line.xonXoff = readFlag(state, kSerialPort, "XonXoff", false);
+  loadSection(state, kSerialPortSection);
   return true;
 }
 
 bool saveSettings(HWND mainWindow) {
-  const AppState& state = *appStateOf(mainWindow);
+  AppState& state = *appStateOf(mainWindow);
 
-  writeFlag(state, kGeneral, "PromptOnExit", state.options.promptOnExit);
-  writeFlag(state, kGeneral, "DeveloperMode", state.options.developerMode);
-
-  writeText(state, kPaths, "BasePath", state.folders.basePath);
-  writeText(state, kPaths, "ExePath", state.folders.exePath);
-  writeText(state, kPaths, "ConfigPath", state.folders.configPath);
-  writeText(state, kPaths, "FpgaPath", state.folders.fpgaPath);
-  writeText(state, kPaths, "MacroPath", state.folders.macroPath);
-  writeText(state, kPaths, "RtemsPath", state.folders.rtemsPath);
-  writeText(state, kPaths, "LastUsedPath", state.folders.lastUsedPath);
-
-  writeText(state, kController, "IP", state.options.controllerIp);
-  writeInt(state, kController, "ID", state.options.controllerId);
+  saveSection(state, kGeneralSection);
+  saveSection(state, kPathsSection);
+  saveSection(state, kControllerSection);
 
   // A minimised window's rectangle says nothing about where it was: the
   // previous placement stays in the file.
   if (!IsIconic(mainWindow)) {
     RECT r = {};
     GetWindowRect(mainWindow, &r);
-    writeInt(state, kWindow, "XPos", r.left);
-    writeInt(state, kWindow, "YPos", r.top);
-    writeInt(state, kWindow, "Width", r.right - r.left);
-    writeInt(state, kWindow, "Height", r.bottom - r.top);
+    writeInt(state, kWindowSection, "XPos", r.left);
+    writeInt(state, kWindowSection, "YPos", r.top);
+    writeInt(state, kWindowSection, "Width", r.right - r.left);
+    writeInt(state, kWindowSection, "Height", r.bottom - r.top);
   }
-  writeText(state, kWindow, "Background", settings::writeColour(state.backgroundColor));
-  writeText(state, kWindow, "Foreground", settings::writeColour(state.foregroundColor));
+  writeText(state, kWindowSection, "Background", settings::writeColour(state.backgroundColor));
+  writeText(state, kWindowSection, "Foreground", settings::writeColour(state.foregroundColor));
 
-  writeFlag(state, kSerialPort, "AutoWrap", state.terminal.autoWrap);
-  writeInt(state, kSerialPort, "BaudRate", state.line.baudRate);
-  writeInt(state, kSerialPort, "ByteSize", state.line.byteSize);
-  writeFlag(state, kSerialPort, "DisplayErrors", state.options.displayErrors);
-  writeInt(state, kSerialPort, "FlowControl", state.line.flowControl);
-  writeFlag(state, kSerialPort, "LocalEcho", state.options.localEcho);
-  writeFlag(state, kSerialPort, "NewLine", state.terminal.newLine);
-  writeInt(state, kSerialPort, "Parity", state.line.parity);
-  writeInt(state, kSerialPort, "Port", state.line.portNumber);
-  writeInt(state, kSerialPort, "StopBits", state.line.stopBits);
-  writeFlag(state, kSerialPort, "XonXoff", state.line.xonXoff);
+  saveSection(state, kSerialPortSection);
   return true;
 }
 

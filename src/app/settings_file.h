@@ -23,6 +23,3 @@ bool saveSettings(HWND mainWindow);
 // derived folder exists; otherwise all seven are emptied and the operator is
 // told, in a message box owned by the given window.
 bool autodetectPaths(HWND owner);
-
-// The controller address used when the settings file holds none.
-extern const char kDefaultControllerIp[];

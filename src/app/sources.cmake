@@ -6,4 +6,5 @@ list(APPEND STATION_WIN_SOURCES
   ${dir}/main_window.cpp
   ${dir}/options_dialog.cpp
   ${dir}/settings_file.cpp
+  ${dir}/settings_table.cpp
 )

@@ -5,7 +5,11 @@
 
 #include <shlobj.h>
 
+#include <string>
+#include <type_traits>
+
 #include "app/settings_file.h"
+#include "app/settings_table.h"
 #include "state/app_state.h"
 #include "support/message_box_answerer.h"
 #include "support/station_window.h"
@@ -30,6 +34,26 @@ class StationRoots : public ::testing::Test {
     removeTree("s:\\zel");
   }
 };
+
+// The value of a record's field as text, for comparing and showing.
+std::string fieldText(const SettingField& field) {
+  return std::visit(
+      [](auto* value) -> std::string {
+        if constexpr (std::is_same_v<decltype(value), std::string*>)
+          return *value;
+        else
+          return std::to_string(+*value);
+      },
+      field);
+}
+
+// The station's folders below c:\zel, as a settings file holds them.
+const char kStationFolderLines[] =
+    "[Paths]\r\nExePath=c:\\zel\\vovede_production\\\r\n"
+    "ConfigPath=c:\\zel\\vovede_production\\config\\\r\n"
+    "FpgaPath=c:\\zel\\vovede_production\\fpga\\\r\n"
+    "MacroPath=c:\\zel\\vovede_production\\macros\\\r\n"
+    "RtemsPath=c:\\zel\\vovede_production\\rtems\\\r\n";
 
 std::string appDataFolder() {
   char folder[MAX_PATH] = {};
@@ -143,33 +167,17 @@ TEST_F(StationRoots, EverySettingSurvivesASaveAndALoad) {
   EXPECT_EQ(iniValue(path, "Serial Port", "XonXoff"), "true");
   EXPECT_NE(ini.read().find("[Serial Port]\r\n"), std::string::npos);
 
+  // Every key of the table: saved with a value other than its default, and
+  // read back into its field as it was.
   RecordWindow loaded(ini.path());
   ASSERT_TRUE(loadSettings(loaded.hwnd()));
-  const AppState& l = loaded.state();
-  EXPECT_EQ(l.options.promptOnExit, false);
-  EXPECT_EQ(l.options.developerMode, true);
-  EXPECT_EQ(l.folders.basePath, s.folders.basePath);
-  EXPECT_EQ(l.folders.exePath, s.folders.exePath);
-  EXPECT_EQ(l.folders.configPath, s.folders.configPath);
-  EXPECT_EQ(l.folders.fpgaPath, s.folders.fpgaPath);
-  EXPECT_EQ(l.folders.macroPath, s.folders.macroPath);
-  EXPECT_EQ(l.folders.rtemsPath, s.folders.rtemsPath);
-  EXPECT_EQ(l.folders.lastUsedPath, s.folders.lastUsedPath);
-  EXPECT_EQ(l.options.controllerIp, "127.0.0.5");
-  EXPECT_EQ(l.options.controllerId, -7);
-  EXPECT_EQ(l.backgroundColor, 0x00030201u);
-  EXPECT_EQ(l.foregroundColor, 0x00FF8000u);
-  EXPECT_EQ(l.terminal.autoWrap, false);
-  EXPECT_EQ(l.line.baudRate, 56000u);
-  EXPECT_EQ(l.line.byteSize, 7);
-  EXPECT_EQ(l.options.displayErrors, false);
-  EXPECT_EQ(l.line.flowControl, 6);
-  EXPECT_EQ(l.options.localEcho, true);
-  EXPECT_EQ(l.terminal.newLine, true);
-  EXPECT_EQ(l.line.parity, 2);
-  EXPECT_EQ(l.line.portNumber, 3);
-  EXPECT_EQ(l.line.stopBits, 1);
-  EXPECT_EQ(l.line.xonXoff, true);
+  for (const SettingsKey& entry : kSettingsKeys) {
+    SCOPED_TRACE(std::string(entry.section) + "/" + entry.key);
+    EXPECT_NE(iniValue(path, entry.section, entry.key), entry.fallback);
+    EXPECT_EQ(fieldText(entry.field(loaded.state())), fieldText(entry.field(s)));
+  }
+  EXPECT_EQ(loaded.state().backgroundColor, 0x00030201u);
+  EXPECT_EQ(loaded.state().foregroundColor, 0x00FF8000u);
   RECT r;
   GetWindowRect(loaded.hwnd(), &r);
   EXPECT_EQ(r.left, 50);
@@ -209,6 +217,37 @@ TEST_F(StationRoots, HandEditedValuesFollowTheReadingRules) {
   EXPECT_EQ(s.line.stopBits, 2);
   EXPECT_EQ(s.line.baudRate, 0u) << "no digits read as 0";
   EXPECT_FALSE(s.options.displayErrors);
+}
+
+// A hand-edited integer is written back in plain signed decimal: a field
+// wider than the value keeps its sign, a one-byte field its low 8 bits.
+struct IntegerCase {
+  const char* name;
+  const char* section;
+  const char* key;
+  const char* edited;
+  const char* saved;
+};
+
+const IntegerCase kIntegerCases[] = {
+    {"negative_baud_rate", "Serial Port", "BaudRate", "-5", "-5"},
+    {"negative_controller_id", "Controller", "ID", "-7", "-7"},
+    {"port_keeps_the_low_byte", "Serial Port", "Port", "-1", "255"},
+    {"parity_keeps_the_low_byte", "Serial Port", "Parity", "258", "2"},
+};
+
+TEST_F(StationRoots, IntegersAreSavedInSignedDecimal) {
+  makeStationTree("c:\\zel\\");
+  for (const IntegerCase& c : kIntegerCases) {
+    SCOPED_TRACE(c.name);
+    ScratchFile ini;
+    ini.write(std::string(kStationFolderLines) + "[" + c.section + "]\r\n" + c.key + "=" +
+              c.edited + "\r\n");
+    RecordWindow window(ini.path());
+    ASSERT_TRUE(loadSettings(window.hwnd()));
+    ASSERT_TRUE(saveSettings(window.hwnd()));
+    EXPECT_EQ(iniValue(ini.path(), c.section, c.key), c.saved);
+  }
 }
 
 // First start: no settings file, so every default and empty folders; the
