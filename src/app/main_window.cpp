@@ -118,10 +118,12 @@ LRESULT onCommand(HWND window, WORD id) {
       resetFlashConfig(window);
       break;
     case IDM_POT_ADJUSTMENT:
-      openDialog(window, "PotDialog", potDialogProc, reinterpret_cast<LPARAM>(&selectedPotChannel));
+      openDialog(window, "PotDialog", potDialogProc,
+                 reinterpret_cast<LPARAM>(&appStateOf(window)->selectedPotChannel));
       break;
     case IDM_OFFSET_ADJUSTMENT:
-      openDialog(window, "DACDialog", dacDialogProc, reinterpret_cast<LPARAM>(&selectedDacAxis));
+      openDialog(window, "DACDialog", dacDialogProc,
+                 reinterpret_cast<LPARAM>(&appStateOf(window)->selectedDacAxis));
       break;
     case IDM_DAC_TEST:
       toggleDacTest(window);

@@ -208,7 +208,7 @@ TEST_F(ProductionLine, DacDialogSendsOneLinePerButtonForTheSelectedAxis) {
   });
   ASSERT_TRUE(run.found);
   EXPECT_EQ(firstShown, std::vector<int>{3000}) << "the first opening shows Axis 1";
-  EXPECT_EQ(selectedDacAxis, 12);
+  EXPECT_EQ(appStateOf(window_)->selectedDacAxis, 12);
 
   run = openFromMenu(IDM_OFFSET_ADJUSTMENT, kDacCaption, [&](HWND dialog) {
     reopenedShown = checkedRadios(dialog, 12);
@@ -237,11 +237,12 @@ TEST_F(ProductionLine, DacDialogKeepsOrAbandonsTheOffsets) {
   for (const CloseRow& row : rows) {
     int focus = 0;
     const ModalRun run =
-        openDirectly("DACDialog", dacDialogProc, &selectedDacAxis, kDacCaption, [&](HWND dialog) {
-          focus = focusedControlId(dialog);
-          row.close(dialog);
-          EXPECT_TRUE(waitUntilClosed(dialog)) << row.name;
-        });
+        openDirectly("DACDialog", dacDialogProc, &appStateOf(window_)->selectedDacAxis, kDacCaption,
+                     [&](HWND dialog) {
+                       focus = focusedControlId(dialog);
+                       row.close(dialog);
+                       EXPECT_TRUE(waitUntilClosed(dialog)) << row.name;
+                     });
     ASSERT_TRUE(run.found) << row.name;
     EXPECT_EQ(focus, IDOK) << row.name << ": focus starts on OK";
     EXPECT_EQ(run.result, row.result) << row.name;
@@ -272,7 +273,7 @@ TEST_F(ProductionLine, PotDialogCentresThePotsThenStepsTheSelectedChannel) {
   ASSERT_TRUE(run.found);
   EXPECT_EQ(opening, kPotCentreLines);
   EXPECT_EQ(firstShown, std::vector<int>{3000}) << "the first opening shows Chan 1";
-  EXPECT_EQ(selectedPotChannel, 3);
+  EXPECT_EQ(appStateOf(window_)->selectedPotChannel, 3);
 
   run = openFromMenu(IDM_POT_ADJUSTMENT, kPotCaption, [&](HWND dialog) {
     reopenedShown = checkedRadios(dialog, 8);
@@ -307,13 +308,14 @@ TEST_F(ProductionLine, PotDialogWriteProtectsOnlyOnOk) {
   };
   for (const CloseRow& row : rows) {
     int focus = 0;
-    const ModalRun run = openDirectly("PotDialog", potDialogProc, &selectedPotChannel, kPotCaption,
-                                      [&](HWND dialog) {
-                                        focus = focusedControlId(dialog);
-                                        controller_->receive(2000, sizeof kPotCentreLines - 1);
-                                        row.close(dialog);
-                                        EXPECT_TRUE(waitUntilClosed(dialog)) << row.name;
-                                      });
+    const ModalRun run =
+        openDirectly("PotDialog", potDialogProc, &appStateOf(window_)->selectedPotChannel,
+                     kPotCaption, [&](HWND dialog) {
+                       focus = focusedControlId(dialog);
+                       controller_->receive(2000, sizeof kPotCentreLines - 1);
+                       row.close(dialog);
+                       EXPECT_TRUE(waitUntilClosed(dialog)) << row.name;
+                     });
     ASSERT_TRUE(run.found) << row.name;
     EXPECT_EQ(focus, IDOK) << row.name << ": focus starts on OK";
     EXPECT_EQ(run.result, row.result) << row.name;
