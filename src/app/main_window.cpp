@@ -15,6 +15,7 @@
 #include "serial/serial_connection.h"
 #include "serial/serial_settings_dialog.h"
 #include "serial/terminal.h"
+#include "win32/wait_cursor.h"
 
 HWND mainWindowHandle = nullptr;
 
@@ -68,14 +69,6 @@ LRESULT onInitMenuPopup(HWND window, HMENU popup) {
   for (UINT id : kNeedConnection)
     EnableMenuItem(popup, id, MF_BYCOMMAND | (connected ? MF_ENABLED : MF_DISABLED));
   return 0;
-}
-
-// Runs an operation of the main window under the hourglass cursor.
-template <typename Operation>
-void withWaitCursor(Operation operation) {
-  HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
-  operation();
-  SetCursor(previous);
 }
 
 void writeTerminalLine(HWND window, const char* text) {
@@ -135,24 +128,24 @@ LRESULT onCommand(HWND window, WORD id) {
       openDialog(window, "BRK320Dialog", brk320DialogProc, 0);
       Sleep(500);
       break;
-    case IDM_LOAD_MACRO:
-      withWaitCursor([window] {
-        writeTerminalLine(window, "Loading macro file to controller\r\n");
-        loadMacroFile(window);
-      });
+    case IDM_LOAD_MACRO: {
+      WaitCursor waiting;
+      writeTerminalLine(window, "Loading macro file to controller\r\n");
+      loadMacroFile(window);
       break;
-    case IDM_LOAD_CONFIG:
-      withWaitCursor([window] {
-        writeTerminalLine(window, "Loading config file to controller\r\n");
-        loadConfigFile(window);
-      });
+    }
+    case IDM_LOAD_CONFIG: {
+      WaitCursor waiting;
+      writeTerminalLine(window, "Loading config file to controller\r\n");
+      loadConfigFile(window);
       break;
-    case IDM_LOAD_FPGA_FILE:
-      withWaitCursor([window] {
-        writeTerminalLine(window, "Loading FPGA file to controller\r\n");
-        loadFpgaFile(window);
-      });
+    }
+    case IDM_LOAD_FPGA_FILE: {
+      WaitCursor waiting;
+      writeTerminalLine(window, "Loading FPGA file to controller\r\n");
+      loadFpgaFile(window);
       break;
+    }
     case IDM_FIRMWARE_VERSION:
       showFirmwareVersion(window);
       break;

@@ -10,6 +10,7 @@
 #include "serial/line_settings.h"
 #include "serial/serial_io.h"
 #include "serial/terminal.h"
+#include "win32/wait_cursor.h"
 
 namespace {
 
@@ -65,10 +66,8 @@ bool openAndStart(HWND mainWindow, AppState& state) {
 }  // namespace
 
 bool connectSerialPort(HWND mainWindow) {
-  HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
-  const bool connected = openAndStart(mainWindow, *appStateOf(mainWindow));
-  SetCursor(previous);
-  return connected;
+  WaitCursor waiting;
+  return openAndStart(mainWindow, *appStateOf(mainWindow));
 }
 
 bool applyCommSettings(HWND mainWindow) {
