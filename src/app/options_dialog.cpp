@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/options_fields.h"
+#include "res/options_ids.h"
 
 namespace {
 
@@ -17,9 +18,9 @@ struct TextField {
 
 // In the order the fields are read on OK.
 const TextField kTextFields[] = {
-    {kExePathEdit, &AppState::exePath},       {kConfigPathEdit, &AppState::configPath},
-    {kFpgaPathEdit, &AppState::fpgaPath},     {kMacroPathEdit, &AppState::macroPath},
-    {kRtemsPathEdit, &AppState::rtemsPath},   {kControllerIpEdit, &AppState::controllerIp},
+    {IDC_EXE_PATH, &AppState::exePath},       {IDC_CONFIG_PATH, &AppState::configPath},
+    {IDC_FPGA_PATH, &AppState::fpgaPath},     {IDC_MACRO_PATH, &AppState::macroPath},
+    {IDC_RTEMS_PATH, &AppState::rtemsPath},   {IDC_CONTROLLER_IP, &AppState::controllerIp},
 };
 
 // An edit's text, read into a path-sized buffer.
@@ -30,18 +31,18 @@ std::string editText(HWND dialog, int editId) {
 }
 
 void showFields(HWND dialog, const AppState& state) {
-  CheckDlgButton(dialog, kPromptOnExitBox, state.promptOnExit ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(dialog, kDeveloperModeBox, state.developerMode ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_PROMPT_ON_EXIT, state.promptOnExit ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_DEVELOPER_MODE, state.developerMode ? BST_CHECKED : BST_UNCHECKED);
   for (const TextField& text : kTextFields)
     SetWindowTextA(GetDlgItem(dialog, text.editId), (state.*text.field).c_str());
-  SetWindowTextA(GetDlgItem(dialog, kControllerIdEdit), std::to_string(state.controllerId).c_str());
+  SetWindowTextA(GetDlgItem(dialog, IDC_CONTROLLER_ID), std::to_string(state.controllerId).c_str());
 }
 
 void storeFields(HWND dialog, AppState& state) {
-  state.promptOnExit = IsDlgButtonChecked(dialog, kPromptOnExitBox) != 0;
-  state.developerMode = IsDlgButtonChecked(dialog, kDeveloperModeBox) != 0;
+  state.promptOnExit = IsDlgButtonChecked(dialog, IDC_PROMPT_ON_EXIT) != 0;
+  state.developerMode = IsDlgButtonChecked(dialog, IDC_DEVELOPER_MODE) != 0;
   for (const TextField& text : kTextFields) state.*text.field = editText(dialog, text.editId);
-  state.controllerId = controllerIdFromText(editText(dialog, kControllerIdEdit).c_str());
+  state.controllerId = controllerIdFromText(editText(dialog, IDC_CONTROLLER_ID).c_str());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "app/app_state.h"
+#include "res/serial_settings_ids.h"
 #include "serial/line_settings.h"
 #include "serial/serial_settings_fields.h"
 #include "serial/terminal.h"
@@ -86,7 +87,7 @@ void fillComboFromStringTable(HWND list, int firstId, const uint32_t* values, in
 void initSerialSettingsDialog(HWND dialog) {
   const AppState& state = *appStateOf(mainWindowOf(dialog));
 
-  HWND portList = GetDlgItem(dialog, kPortList);
+  HWND portList = GetDlgItem(dialog, IDC_PORT_LIST);
   for (int port = 1; port <= kPortEntryCount; ++port) {
     char name[16];
     std::snprintf(name, sizeof name, "COM%d", port);
@@ -96,9 +97,9 @@ void initSerialSettingsDialog(HWND dialog) {
   SendMessageA(portList, CB_SETCURSEL, static_cast<WPARAM>(state.portNumber) - 1, 0);
   EnableWindow(portList, !state.connected);
 
-  fillFromTable(dialog, kBaudList, kBaudEntries, state.baudRate);
+  fillFromTable(dialog, IDC_BAUD_LIST, kBaudEntries, state.baudRate);
 
-  HWND dataBitsList = GetDlgItem(dialog, kDataBitsList);
+  HWND dataBitsList = GetDlgItem(dialog, IDC_DATA_BITS_LIST);
   for (int bits = kFirstDataBits; bits < kFirstDataBits + kDataBitsEntryCount; ++bits) {
     char number[8];
     std::snprintf(number, sizeof number, "%d", bits);
@@ -106,16 +107,16 @@ void initSerialSettingsDialog(HWND dialog) {
     if (bits == state.byteSize) SendMessageA(dataBitsList, CB_SETCURSEL, entry, 0);
   }
 
-  fillFromTable(dialog, kParityList, kParityEntries, state.parity);
-  fillFromTable(dialog, kStopBitsList, kStopBitsEntries, state.stopBits);
+  fillFromTable(dialog, IDC_PARITY_LIST, kParityEntries, state.parity);
+  fillFromTable(dialog, IDC_STOP_BITS_LIST, kStopBitsEntries, state.stopBits);
 
-  tick(dialog, kDtrDsrBox, (state.flowControl & kFlowDtrDsr) != 0);
-  tick(dialog, kRtsCtsBox, (state.flowControl & kFlowRtsCts) != 0);
-  tick(dialog, kXonXoffBox, (state.flowControl & kFlowXonXoff) != 0);
-  tick(dialog, kAutoWrapBox, state.autoWrap);
-  tick(dialog, kNewLineBox, state.newLine);
-  tick(dialog, kLocalEchoBox, state.localEcho);
-  tick(dialog, kDisplayErrorsBox, state.displayErrors);
+  tick(dialog, IDC_DTR_DSR, (state.flowControl & kFlowDtrDsr) != 0);
+  tick(dialog, IDC_RTS_CTS, (state.flowControl & kFlowRtsCts) != 0);
+  tick(dialog, IDC_XON_XOFF, (state.flowControl & kFlowXonXoff) != 0);
+  tick(dialog, IDC_AUTO_WRAP, state.autoWrap);
+  tick(dialog, IDC_NEW_LINE, state.newLine);
+  tick(dialog, IDC_LOCAL_ECHO, state.localEcho);
+  tick(dialog, IDC_DISPLAY_ERRORS, state.displayErrors);
 }
 
 void storeSerialSettingsDialog(HWND dialog) {
@@ -123,20 +124,20 @@ void storeSerialSettingsDialog(HWND dialog) {
 
   // A list without a selection (its field held none of its entries, as a
   // hand-edited settings file may) keeps that field as it was.
-  const int port = selectedEntry(dialog, kPortList);
+  const int port = selectedEntry(dialog, IDC_PORT_LIST);
   if (port >= 0) state.portNumber = static_cast<uint8_t>(port + 1);
-  state.baudRate = storedValue(dialog, kBaudList, state.baudRate);
-  const int dataBits = selectedEntry(dialog, kDataBitsList);
+  state.baudRate = storedValue(dialog, IDC_BAUD_LIST, state.baudRate);
+  const int dataBits = selectedEntry(dialog, IDC_DATA_BITS_LIST);
   if (dataBits >= 0) state.byteSize = static_cast<uint8_t>(dataBits + kFirstDataBits);
-  state.parity = static_cast<uint8_t>(storedValue(dialog, kParityList, state.parity));
-  state.stopBits = static_cast<uint8_t>(storedValue(dialog, kStopBitsList, state.stopBits));
+  state.parity = static_cast<uint8_t>(storedValue(dialog, IDC_PARITY_LIST, state.parity));
+  state.stopBits = static_cast<uint8_t>(storedValue(dialog, IDC_STOP_BITS_LIST, state.stopBits));
 
-  state.flowControl = flowControlFromBoxes(ticked(dialog, kDtrDsrBox), ticked(dialog, kRtsCtsBox),
-                                           ticked(dialog, kXonXoffBox));
-  state.autoWrap = ticked(dialog, kAutoWrapBox);
-  state.newLine = ticked(dialog, kNewLineBox);
-  state.localEcho = ticked(dialog, kLocalEchoBox);
-  state.displayErrors = ticked(dialog, kDisplayErrorsBox);
+  state.flowControl = flowControlFromBoxes(ticked(dialog, IDC_DTR_DSR), ticked(dialog, IDC_RTS_CTS),
+                                           ticked(dialog, IDC_XON_XOFF));
+  state.autoWrap = ticked(dialog, IDC_AUTO_WRAP);
+  state.newLine = ticked(dialog, IDC_NEW_LINE);
+  state.localEcho = ticked(dialog, IDC_LOCAL_ECHO);
+  state.displayErrors = ticked(dialog, IDC_DISPLAY_ERRORS);
   EndDialog(dialog, 1);
 }
 
@@ -154,7 +155,7 @@ INT_PTR CALLBACK serialSettingsDialogProc(HWND dialog, UINT message, WPARAM wPar
         case IDCANCEL:
           EndDialog(dialog, 0);
           break;
-        case kFontButton:
+        case IDC_FONT_BUTTON:
           chooseTerminalFont(dialog);
           break;
         default:
