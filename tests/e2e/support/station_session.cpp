@@ -342,6 +342,15 @@ std::string StationSession::value(const std::string& request) {
   return reply.size() > 3 ? driverUnescape(reply.substr(3)) : "";
 }
 
+bool StationSession::chooseFile(const std::string& typedName) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    drive("open-file Open " + driverEscape(typedName));
+    if (drive("gone Open 3000") == "ok") return true;
+  }
+  return false;
+}
+
 int StationSession::waitForExit(int timeoutMs) {
   if (stationPid_ <= 0) return -1;
   for (int waited = 0;; waited += 20) {
