@@ -15,6 +15,7 @@
 #include "production/production_commands.h"
 #include "production_test_support.h"
 #include "res/resource.h"
+#include "shared/expected_lines.h"
 #include "support/far_end.h"
 #include "support/message_box_answerer.h"
 #include "support/station_window.h"
@@ -29,8 +30,7 @@ constexpr long long kToleranceMs = 2;
 
 constexpr char kDacCaption[] = "DAC Offset Adjustment";
 constexpr char kPotCaption[] = "Digital Pot Adjustment";
-constexpr char kPotCentreLines[] =
-    "1wc32768,2wc32768,3wc32768,4wc32768\r5wc32768,6wc32768,7wc32768,8wc32768\r";
+using expected_lines::kPotCentreLines;
 
 long long msSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -331,15 +331,7 @@ bool dacTestChecked(HWND window) {
 }
 
 TEST_F(ProductionLine, DacTestStartsAndStopsThePattern) {
-  std::string start;
-  for (int n = 1; n <= 8; ++n) {
-    const std::string a = std::to_string(n);
-    start += "md" + a + "00," + a + "wc16384,wa10," + a + "wc49152,wa10,jr-4\r";
-  }
-  for (int n = 1; n <= 8; ++n) {
-    const std::string a = std::to_string(n);
-    start += a + "mn,gt" + a + "00,ar" + a + "01\r";
-  }
+  const std::string start = expected_lines::dacPatternStart();
   ASSERT_EQ(start.size(), 8u * 39 + 8u * 16);
   EXPECT_FALSE(dacTestChecked(window_));
 
