@@ -11,15 +11,15 @@ namespace {
 constexpr DWORD kCentreLinesPauseMs = 10;
 
 const AdjustmentDialog kPotDialog = {
-    IDC_POT_CHANNEL_LAST,
-    kPotButtons,
+    IDC_POT_CHANNEL_LAST,                       // radio buttons "Chan 1" .. "Chan 8"
+    kPotButtons,                                // UP and DOWN in each of the three groups
     potStepLine,
     &AppState::selectedPotChannel,
-    {kPotCentreLineLow, kPotCentreLineHigh},
+    {kPotCentreLineLow, kPotCentreLineHigh},    // opening: all eight pots centred
     kCentreLinesPauseMs,
-    {kPotResetStepLine, kPotWriteProtectLine},
-    {},
-    1,
+    {kPotResetStepLine, kPotWriteProtectLine},  // OK: back to write protection
+    {},                                         // Escape and the close box send nothing
+    1,                                          // and end the dialog with 1
 };
 
 }  // namespace
