@@ -7,9 +7,11 @@
 
 #include <cstdint>
 
-// Sends exactly `count` bytes and waits for the write to end; adds no line
-// ending. Failures are reported only as terminal text. With no open port it
-// sends nothing, reports nothing and returns at once.
+// Sends exactly `count` bytes and waits for the write to end, at most
+// writeWaitLimitMs (then the write is cancelled); adds no line ending.
+// Failures, cancellations and writes that end with fewer bytes than asked
+// are reported only as terminal text. With no open port it sends nothing,
+// reports nothing and returns at once.
 void serialWrite(HWND mainWindow, const char* bytes, DWORD count);
 
 // Reads what is queued, at most 80 bytes, into `buffer`; 0 when nothing is
