@@ -17,6 +17,17 @@ namespace {
 constexpr DWORD kPurgeAll = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR;
 constexpr DWORD kQueueSize = 4096;
 
+// A port whose far end is gone (a pulled USB-serial adapter) fails every
+// wait at once; the reader thread pauses this long before it tries again,
+// watching for a disconnect meanwhile. The failure is not reported.
+constexpr int kFailedWaitPauseMs = 100;
+constexpr int kPauseStepMs = 10;
+
+void pauseAfterFailedWait(const AppState& state) {
+  for (int waited = 0; waited < kFailedWaitPauseMs && state.connected; waited += kPauseStepMs)
+    Sleep(kPauseStepMs);
+}
+
 void closePort(AppState& state) {
   state.connected = false;
   CloseHandle(state.comHandle);
@@ -120,7 +131,8 @@ DWORD WINAPI serialReaderThread(LPVOID record) {
   wait.hEvent = event;
   while (state.connected) {
     DWORD mask = 0, ignored = 0;
-    if (!WaitCommEvent(state.comHandle, &mask, &wait) && GetLastError() == ERROR_IO_PENDING) {
+    bool waited = WaitCommEvent(state.comHandle, &mask, &wait) != FALSE;
+    if (!waited && GetLastError() == ERROR_IO_PENDING) {
       // Disconnect clears the event mask to end this wait; should the wait
       // have begun just after that, the thread sees the cleared flag here and
       // cancels it itself.
@@ -130,7 +142,11 @@ DWORD WINAPI serialReaderThread(LPVOID record) {
           break;
         }
       }
-      GetOverlappedResult(state.comHandle, &wait, &ignored, TRUE);
+      waited = GetOverlappedResult(state.comHandle, &wait, &ignored, TRUE) != FALSE;
+    }
+    if (!waited) {
+      pauseAfterFailedWait(state);
+      continue;
     }
     if ((mask & EV_RXCHAR) == 0) continue;
     // Draining stops at a disconnect too, or a controller that never stops
