@@ -50,13 +50,24 @@ COLORREF readColour(const AppState& state, const char* key, COLORREF fallback) {
   return settings::readColour(readText(state, kWindow, key, "", 48).c_str(), fallback);
 }
 
+// The system error of the first key a save could not write; 0 while every
+// key went in. Saves run on the window thread only.
+DWORD firstSaveError = 0;
+bool saveFailed = false;
+
+void writeKey(const AppState& state, const char* section, const char* key, const char* value) {
+  if (WritePrivateProfileStringA(section, key, value, state.iniFilePath) || saveFailed) return;
+  saveFailed = true;
+  firstSaveError = GetLastError();
+}
+
 void writeText(const AppState& state, const char* section, const char* key,
                const std::string& value) {
-  WritePrivateProfileStringA(section, key, value.c_str(), state.iniFilePath);
+  writeKey(state, section, key, value.c_str());
 }
 
 void writeFlag(const AppState& state, const char* section, const char* key, bool value) {
-  WritePrivateProfileStringA(section, key, settings::writeTruth(value), state.iniFilePath);
+  writeKey(state, section, key, settings::writeTruth(value));
 }
 
 void writeInt(const AppState& state, const char* section, const char* key, long long value) {
@@ -152,6 +163,8 @@ bool loadSettings(HWND mainWindow) {
 
 bool saveSettings(HWND mainWindow) {
   const AppState& state = *appStateOf(mainWindow);
+  saveFailed = false;
+  firstSaveError = 0;
 
   writeFlag(state, kGeneral, "PromptOnExit", state.promptOnExit);
   writeFlag(state, kGeneral, "DeveloperMode", state.developerMode);
@@ -191,7 +204,13 @@ bool saveSettings(HWND mainWindow) {
   writeInt(state, kSerialPort, "Port", state.portNumber);
   writeInt(state, kSerialPort, "StopBits", state.stopBits);
   writeFlag(state, kSerialPort, "XonXoff", state.xonXoff);
-  return true;
+
+  // One box for the whole save, however many keys failed.
+  if (!saveFailed) return true;
+  const std::string text = "Unable to save the settings to " + std::string(state.iniFilePath) +
+                           ", error: " + std::to_string(firstSaveError);
+  MessageBoxA(mainWindow, text.c_str(), "Error", MB_ICONERROR | MB_OK);
+  return false;
 }
 
 bool autodetectPaths(HWND owner) {

@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/settings_file.h"
+#include "support/box_watcher.h"
 #include "support/message_box_answerer.h"
 #include "support/station_window.h"
 
@@ -282,6 +283,30 @@ TEST_F(StationRoots, RootWithoutRtemsFolderEmptiesEveryFolder) {
                                   &s.macroPath, &s.rtemsPath, &s.lastUsedPath})
     EXPECT_EQ(*path, "");
   EXPECT_EQ(s.controllerIp, "127.0.0.1") << "only the folders are touched";
+}
+
+// A settings file in a folder that does not exist: one box for the whole
+// save names the file and the system error, and nothing else changes.
+TEST(SettingsFile, FileThatCannotBeWrittenIsReportedOncePerSave) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string folder = std::string(temp) + "vyr-missing-" + std::to_string(GetCurrentProcessId());
+  removeTree(folder);
+  const std::string path = folder + "\\vyr_eth.ini";
+  RecordWindow window(path);
+  window.state().controllerIp = "127.0.0.5";
+
+  for (int save = 1; save <= 2; ++save) {
+    BoxWatcher boxes({"Error"});
+    EXPECT_FALSE(saveSettings(window.hwnd()));
+    const std::vector<SeenBox> shown = boxes.seen();
+    ASSERT_EQ(shown.size(), 1u) << "save " << save;
+    EXPECT_EQ(shown[0].text, "Unable to save the settings to " + path + ", error: 3");
+    EXPECT_EQ(shown[0].style, UINT(MB_ICONERROR | MB_OK));
+    EXPECT_EQ(shown[0].owner, window.hwnd());
+  }
+  EXPECT_EQ(GetFileAttributesA(folder.c_str()), INVALID_FILE_ATTRIBUTES) << "no folder is made";
+  EXPECT_EQ(window.state().controllerIp, "127.0.0.5");
 }
 
 TEST_F(StationRoots, MinimisedWindowLeavesThePlacementInTheFile) {
