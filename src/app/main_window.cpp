@@ -1,6 +1,7 @@
 // The main window procedure: creates and tears down the state record, hands
 // the terminal its messages, enables the menu by connection state, asks
-// before the station closes and dispatches the menu commands.
+// before the station closes, keeps the settings when the Windows session
+// ends, and dispatches the menu commands.
 #include "app/main_window.h"
 
 #include "app/app_state.h"
@@ -44,6 +45,17 @@ LRESULT onDestroy(HWND window) {
   DeleteObject(state->terminalFont);
   saveSettings(window);
   PostQuitMessage(0);
+  return 0;
+}
+
+// At log-off or shutdown the process may end without WM_DESTROY: the port is
+// closed and the settings saved here, as on destruction, without the exit
+// question. Should WM_DESTROY still come, it finds the port closed and saves
+// again.
+LRESULT onEndSession(HWND window, bool ending) {
+  if (!ending) return 0;
+  if (appStateOf(window)->connected) disconnectSerialPort(window);
+  saveSettings(window);
   return 0;
 }
 
@@ -178,6 +190,10 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return onDestroy(window);
     case WM_CLOSE:
       return onClose(window);
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      return onEndSession(window, wParam != FALSE);
     case WM_INITMENUPOPUP:
       return onInitMenuPopup(window, reinterpret_cast<HMENU>(wParam));
     case WM_COMMAND:
