@@ -79,22 +79,22 @@ TEST(StationWindow, ConnectsAndWorksAsTheControllersTerminal) {
   for (int i = 0; i < 100 && station.value("title") != "VYR-ETH - Connected"; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(station.value("title"), "VYR-ETH - Connected");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(received(station), "\n") << "one line feed after connecting, nothing else";
+  EXPECT_EQ(receivedWithin(station, "\n", 5000), "\n") << "one line feed after connecting";
 
-  station.controller().control("rx clear");
   station.drive("type ve\\r");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_EQ(received(station), "ve\r") << "typed bytes go out untranslated";
+  EXPECT_EQ(receivedWithin(station, "\nve\r", 5000), "\nve\r")
+      << "typed bytes go out untranslated, and nothing came between";
 
   station.drive("command 1010");
   for (int i = 0; i < 100 && station.value("title") != "VYR-ETH - Unconnected"; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(station.value("title"), "VYR-ETH - Unconnected");
   station.controller().control("rx clear");
+  // Posted messages are taken in order: the line feed of the Connect posted
+  // after the typing is the first byte that may arrive.
   station.drive("type xyz");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(received(station), "") << "typing while unconnected sends nothing";
+  station.drive("command 1000");
+  EXPECT_EQ(receivedWithin(station, "\n", 5000), "\n") << "typing while unconnected sends nothing";
 }
 
 TEST(StationWindow, AsksBeforeClosingAndSavesTheSettings) {

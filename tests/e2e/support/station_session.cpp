@@ -177,6 +177,16 @@ std::string received(StationSession& station) {
   return vctl::consoleBytes(vctl::parseConsoleLog(station.controller().control("rx").lines));
 }
 
+std::string receivedWithin(StationSession& station, const std::string& expected, int withinMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(withinMs);
+  for (;;) {
+    const std::string bytes = received(station);
+    if (bytes == expected || expected.compare(0, bytes.size(), bytes) != 0) return bytes;
+    if (std::chrono::steady_clock::now() >= deadline) return bytes;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 StationSession::StationSession(const StationOptions& options) {
   if (!preparePrefix()) return;
   if (options.startController) {

@@ -91,3 +91,8 @@ std::string settingsValue(const std::string& iniText, const std::string& section
 // Console bytes the controller received since its log was last cleared, and
 // the chunks with their times.
 std::string received(StationSession& station);
+
+// Polls what the controller received until it is `expected`, or no longer
+// on the way to it (not a prefix), or `withinMs` has passed; returns the last
+// reading.
+std::string receivedWithin(StationSession& station, const std::string& expected, int withinMs);
