@@ -124,4 +124,37 @@ TEST(StationWindow, AsksBeforeClosingAndSavesTheSettings) {
   EXPECT_NE(saved.find("[Serial Port]"), std::string::npos) << saved;
 }
 
+// Log-off while connected: the station agrees without its exit question; an
+// ending that is called off changes nothing; the session's end frees the
+// port and saves the settings (the system would then end the process).
+TEST(StationWindow, EndOfTheWindowsSessionSavesTheSettingsAndFreesThePort) {
+  StationOptions options;
+  options.extraSettings = "[General]\r\nPromptOnExit=true\r\n";
+  options.connect = true;
+  StationSession station(options);
+  ASSERT_TRUE(station.started()) << station.error();
+  fs::remove(station.settingsFile());
+
+  EXPECT_EQ(station.drive("end-session 0"), "ok 1");
+  EXPECT_FALSE(fs::exists(station.settingsFile())) << "called off: nothing saved";
+  EXPECT_EQ(station.value("title"), "VYR-ETH - Connected");
+
+  EXPECT_EQ(station.drive("end-session 1"), "ok 1");
+  EXPECT_EQ(station.value("title"), "VYR-ETH - Unconnected");
+  EXPECT_EQ(station.value("count \"Exit VYR ETH\""), "0") << "no exit question";
+  const std::string saved = readTextFile(station.settingsFile());
+  EXPECT_NE(saved.find("PromptOnExit=true"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("IP=127.0.0.1"), std::string::npos) << saved;
+
+  // The port is free: the controller's console takes a new connection.
+  station.controller().control("rx clear");
+  station.drive("command 1000");
+  EXPECT_EQ(receivedWithin(station, "\n", 5000), "\n");
+
+  station.drive("close");
+  ASSERT_EQ(station.drive("wait-dialog \"Exit VYR ETH\" 10000"), "ok");
+  station.drive("click \"Exit VYR ETH\" 1");
+  EXPECT_EQ(station.waitForExit(15000), 0);
+}
+
 }  // namespace
