@@ -211,6 +211,13 @@ StationSession::StationSession(const StationOptions& options) {
     for (int i = 0; i < 100 && drive("title") != "ok VYR-ETH - Connected"; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (drive("title") != "ok VYR-ETH - Connected") error_ = "the station did not connect";
+    // The title changes before the connect's line feed has crossed the pty:
+    // wait for it, so that a test clearing the console log right away does
+    // not find it there afterwards.
+    for (int i = 0; controller_ && error_.empty() && i < 100 &&
+                    received(*this).find('\n') == std::string::npos;
+         ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }
 
