@@ -285,7 +285,7 @@ def main():
         # only, so a drag that moved nothing is tried again.
         page.click(*at(x + w // 2, y + h // 2))
         moved = None
-        for attempt in range(3):
+        for _ in range(3):
             page.drag(*at(x + w // 2, y + 10), *at(x + w // 2 + 60, y + 10 + 40))
             try:
                 moved = wait_for("moved", lambda: (lambda s: s if s and (s[1], s[2]) != (x, y)
@@ -317,7 +317,13 @@ def main():
         note(f"controller received {received!r}")
         wait_for("the boot monitor's answer shows in the page",
                  lambda: page.evaluate(CANVAS_STATE)["sum"] != before, 10)
-        time.sleep(0.5)  # the last update of the terminal reaches the page
+        settled = [None]
+
+        def still():  # the same picture twice, 0.3 s apart: the last update has arrived
+            now = page.evaluate(CANVAS_STATE)["sum"]
+            same, settled[0] = now == settled[0], now
+            return same
+        wait_for("the page stops changing", lambda: still() or time.sleep(0.3), 10)
         png = base64.b64decode(page.call("Page.captureScreenshot", {"format": "png"})["data"])
         with open(shot, "wb") as f:
             f.write(png)
