@@ -1,8 +1,10 @@
 # The station in a web browser (sourced): a VNC X server (TigerVNC's Xvnc)
-# on a free display, listening on loopback only, openbox so that windows
-# have title bars and can be moved, and noVNC served by websockify on a free
-# loopback port. Without a password only because nothing listens beyond
-# 127.0.0.1. Everything started here is ended by PID in browser_stop.
+# on a free display, listening on loopback only; openbox managing the X
+# top-level windows (the Wine virtual desktop of the station's prefix draws
+# the title bars of its windows, which move inside it); noVNC served by
+# websockify on a free loopback port. Without a password only because
+# nothing listens beyond 127.0.0.1. Everything started here is ended by PID
+# in browser_stop.
 
 # free_port: a TCP port on 127.0.0.1 that nothing listens on now.
 free_port() {
