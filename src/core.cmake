@@ -9,4 +9,6 @@ foreach(subsystem state motionlib serial maintenance production app)
 endforeach()
 
 add_library(station_core STATIC ${STATION_CORE_SOURCES})
-target_include_directories(station_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+# src/ for the station's headers, the repository root for the resource ids
+# in res/ (platform-free headers shared with the resource scripts).
+target_include_directories(station_core PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/..)

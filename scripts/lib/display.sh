@@ -7,19 +7,27 @@
 display_ensure() {
   display_started=0
   if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
-  local n
-  for n in $(seq 90 120); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-  done
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  local number_file i
+  number_file=$(mktemp)
+  # -displayfd: the server takes the first free display number itself and
+  # writes it to the descriptor once it accepts clients.
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$number_file" >/dev/null 2>&1 &
   xvfb_pid=$!
-  export DISPLAY=":$n"
-  local i
-  for i in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  for i in $(seq 1 100); do
+    [ -s "$number_file" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  export DISPLAY=":$(tr -dc 0-9 <"$number_file")"
+  rm -f "$number_file"
   display_started=1
+  [ "$DISPLAY" != : ] || { echo "Xvfb did not start" >&2; return 1; }
 }
 
-# display_screenshot FILE.png: the whole display as a PNG.
+# display_screenshot FILE.png: the whole display as a PNG, as it is shown.
+# ImageMagick's import reads the screen's pixels (XGetImage of the root);
+# xwd -root would draw black every window with a colormap of its own lying
+# wholly inside another such window, as Wine's dialogs inside their owner.
 display_screenshot() {
-  xwd -root -silent -display "$DISPLAY" | convert xwd:- "$1"
+  import -silent -display "$DISPLAY" -window root "png:$1"
 }

@@ -45,6 +45,7 @@ wine_prefix_ensure() {
       sleep 0.5
       touch "$prefix/.vyr-ready"
     fi
+    wine_prefix_fonts "$prefix"
     if ! wine_server_running; then
       wine_server_start "$prefix"
       # The first program of a new server session starts Wine's services
@@ -54,6 +55,16 @@ wine_prefix_ensure() {
       wine cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&-
     fi
   ) 9>"$top/.wine-prefix.lock"
+}
+
+# wine_prefix_fonts PREFIX: Debian's fonts-wine in the prefix's Fonts folder
+# (Marlett for caption buttons, check marks and arrows; the faces of dialogs
+# and message boxes). This Wine does not take them from its data folder, so
+# without the copy caption buttons show letters. Adds only what is missing.
+wine_prefix_fonts() {
+  local fonts=/usr/share/wine/fonts target=$1/drive_c/windows/Fonts
+  [ -d "$fonts" ] && [ -d "$target" ] || return 0
+  cp -n "$fonts"/* "$target/" 2>/dev/null || true
 }
 
 # wine_desktop_keep PREFIX KEEPER.exe: starts the desktop keeper of a test

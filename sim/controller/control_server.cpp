@@ -296,7 +296,8 @@ bool startControlServer(Controller& ctl, TcpService& service, in_addr host, uint
         *error = "control interface: " + *error;
         return false;
     }
-    startTcpService(ctl, service, [](Controller& c, int fd) {
+    service.refusal = [](const std::string& reason) { return "err " + reason + "\n"; };
+    return startTcpService(ctl, service, [](Controller& c, int fd) {
         LineReader reader;
         reader.fd = fd;
         for (;;) {
@@ -312,8 +313,7 @@ bool startControlServer(Controller& ctl, TcpService& service, in_addr host, uint
             for (const std::string& l : controlRequest(c, line)) out += l + "\n";
             if (!sendAll(fd, out)) break;
         }
-    });
-    return true;
+    }, error);
 }
 
 }  // namespace vctl

@@ -1,17 +1,27 @@
-// One FTP session per connection: USER/PASS (anonymous), SYST, FEAT, PWD,
-// CWD, CDUP, TYPE, MODE, STRU, PASV, EPSV, STOR, NOOP, QUIT. Active mode
-// (PORT, EPRT) is refused. Uploads land in a temporary file that is renamed
-// once complete, so a broken transfer never leaves half a file.
+// One FTP session per connection: USER/PASS (any name, any password),
+// SYST, FEAT, OPTS, PWD, CWD, CDUP, TYPE, MODE, STRU, PASV, EPSV, STOR, NOOP,
+// QUIT; PORT and EPRT are refused (passive mode only). Each line is taken
+// apart by ftp_command; an overlong one ends the session. Each upload is
+// written as it arrives into a temporary file of its own beside the target
+// and renamed onto the target only when complete; an upload that fails, or
+// whose control connection closes before its data ends, is removed, so a
+// name only ever holds one whole upload.
 #include "ftp_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
+#include <cstring>
 
+#include "ftp_command.h"
 #include "ftp_paths.h"
 #include "net.h"
 
@@ -42,6 +52,7 @@ bool firmwareRuns(Controller& ctl) {
     return ctl.state.mode == Mode::Firmware;
 }
 
+// Upper-cases the argument of TYPE, MODE and STRU.
 std::string upper(const std::string& s) {
     std::string u;
     for (char c : s) u += static_cast<char>(toupper(static_cast<unsigned char>(c)));
@@ -68,8 +79,76 @@ void openPassive(FtpSession& s, bool extended) {
     reply(s, text);
 }
 
-// Reads the data connection to its end; false with *why on failure.
-bool receiveData(FtpSession& s, std::string* data, std::string* why) {
+// An upload on its way into its own temporary file.
+struct Upload {
+    std::string shownPath;  // "/update/name"
+    std::string tempPath;
+    int fd = -1;
+    bool pendingCr = false;  // ASCII type: a CR whose next byte is still to come
+    uint64_t received = 0;
+    uint64_t stored = 0;
+};
+
+// Appends `n` bytes of an ASCII-type transfer with CR LF turned into LF; a
+// CR at the end waits in *pendingCr for the next bytes.
+void appendFromAscii(const char* p, size_t n, bool* pendingCr, std::string* out) {
+    for (size_t i = 0; i < n; ++i) {
+        if (*pendingCr) {
+            *pendingCr = false;
+            if (p[i] == '\n') {
+                *out += '\n';
+                continue;
+            }
+            *out += '\r';
+        }
+        if (p[i] == '\r') {
+            *pendingCr = true;
+        } else {
+            *out += p[i];
+        }
+    }
+}
+
+bool writeAll(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+bool writeUpload(FtpSession& s, Upload& up, const char* p, size_t n) {
+    if (s.binary) {
+        up.stored += n;
+        return writeAll(up.fd, p, n);
+    }
+    std::string plain;
+    appendFromAscii(p, n, &up.pendingCr, &plain);
+    up.stored += plain.size();
+    return writeAll(up.fd, plain.data(), plain.size());
+}
+
+// Takes what has arrived on the control connection during a transfer into
+// the session's reader (commands wait there until the transfer has ended).
+// False when the control connection has closed or broken.
+bool takeControlBytes(FtpSession& s) {
+    char buf[4096];
+    ssize_t n = recv(s.fd, buf, sizeof buf, MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return true;
+    if (n <= 0) {
+        s.reader.closed = true;
+        return false;
+    }
+    s.reader.buffer.append(buf, static_cast<size_t>(n));
+    return true;
+}
+
+// Reads the data connection to its end into the upload, watching the
+// control connection meanwhile. False with the reply in *why on failure.
+bool receiveData(FtpSession& s, Upload& up, std::string* why) {
     int rc = waitReadable(s.pasvFd, s.ctl.stopFd, kDataTimeoutMs);
     if (rc <= 0) {
         *why = "425 No data connection arrived; connect to the passive port and send again";
@@ -81,31 +160,68 @@ bool receiveData(FtpSession& s, std::string* data, std::string* why) {
         *why = "425 Cannot accept the data connection";
         return false;
     }
+    const std::string controlGone = "426 The control connection closed before the data ended; nothing was stored";
     bool ok = true;
     for (;;) {
-        rc = waitReadable(dfd, s.ctl.stopFd, kDataTimeoutMs);
-        if (rc <= 0) {
+        // The control connection is watched until a few lines wait unread
+        // (a client that pipelines a whole session); then only the data.
+        bool watchControl = !s.reader.closed && s.reader.buffer.size() <= 4 * kFtpMaxCommandLine;
+        pollfd p[3] = {{s.ctl.stopFd, POLLIN, 0}, {dfd, POLLIN, 0}, {s.fd, POLLIN, 0}};
+        rc = poll(p, watchControl ? 3 : 2, kDataTimeoutMs);
+        if (rc < 0 && errno == EINTR) continue;
+        if (rc <= 0 || p[0].revents) {
             *why = "426 Data connection stalled or the server is stopping; nothing was stored";
             ok = false;
             break;
         }
+        if (watchControl && p[2].revents && !takeControlBytes(s)) {
+            *why = controlGone;
+            ok = false;
+            break;
+        }
+        if (!p[1].revents) continue;
         char buf[65536];
         ssize_t n = recv(dfd, buf, sizeof buf, 0);
+        if (n < 0 && errno == EINTR) continue;
         if (n == 0) break;
         if (n < 0) {
             *why = "426 Data connection broken; nothing was stored";
             ok = false;
             break;
         }
-        if (data->size() + static_cast<size_t>(n) > kMaxUpload) {
+        up.received += static_cast<uint64_t>(n);
+        if (up.received > kMaxUpload) {
             *why = "552 File larger than 256 MiB; nothing was stored";
             ok = false;
             break;
         }
-        data->append(buf, static_cast<size_t>(n));
+        if (!writeUpload(s, up, buf, static_cast<size_t>(n))) {
+            *why = "451 Cannot write " + up.shownPath + " on the controller (" + strerror(errno) + "); nothing was stored";
+            ok = false;
+            break;
+        }
     }
     close(dfd);
+    // A client that closed the control connection before the data's end has
+    // its close already queued here: look once more before keeping anything.
+    if (ok && !s.reader.closed && waitReadable(s.fd, -1, 0) == 1 && !takeControlBytes(s)) {
+        *why = controlGone;
+        ok = false;
+    }
+    if (ok && up.pendingCr) {
+        up.pendingCr = false;
+        ++up.stored;
+        if (!writeAll(up.fd, "\r", 1)) {
+            *why = "451 Cannot write " + up.shownPath + " on the controller (" + strerror(errno) + "); nothing was stored";
+            ok = false;
+        }
+    }
     return ok;
+}
+
+void storeEvent(Controller& ctl, const std::string& text) {
+    std::lock_guard<std::mutex> lock(ctl.mu);
+    addEvent(ctl, text);
 }
 
 void store(FtpSession& s, const std::string& arg) {
@@ -122,35 +238,40 @@ void store(FtpSession& s, const std::string& arg) {
         reply(s, "425 Send PASV (or EPSV) first; active mode is not supported");
         return;
     }
+    std::string folder = s.ctl.root + path.folder;
+    std::string finalPath = folder + "/" + path.fileName;
+    Upload up;
+    up.shownPath = path.folder + "/" + path.fileName;
+    // Hidden, and unique to this upload: a name shared by concurrent
+    // uploads never shares its temporary file.
+    up.tempPath = folder + "/." + path.fileName.substr(0, 200) + ".XXXXXX.part";
+    up.fd = mkostemps(&up.tempPath[0], 5, O_CLOEXEC);
+    if (up.fd < 0) {
+        reply(s, "451 Cannot create a file in " + path.folder + " on the controller (" + strerror(errno) +
+                     "); nothing was stored");
+        closeFd(s.pasvFd);
+        return;
+    }
+    fchmod(up.fd, 0644);
     reply(s, "150 Ready to receive " + path.fileName + " into " + path.folder);
-    std::string data, why;
-    if (!receiveData(s, &data, &why)) {
+    std::string why;
+    bool ok = receiveData(s, up, &why);
+    if (close(up.fd) != 0 && ok) {
+        why = "451 Cannot write " + up.shownPath + " on the controller (" + strerror(errno) + "); nothing was stored";
+        ok = false;
+    }
+    if (ok && std::rename(up.tempPath.c_str(), finalPath.c_str()) != 0) {
+        why = "451 Cannot store " + up.shownPath + " (" + strerror(errno) + "); nothing was stored";
+        ok = false;
+    }
+    if (!ok) {
+        unlink(up.tempPath.c_str());
+        storeEvent(s.ctl, "ftp not stored " + up.shownPath.substr(1) + ": " + why.substr(4));
         reply(s, why);
         return;
     }
-    if (!s.binary) data = fromAsciiType(data);
-    std::string folder = s.ctl.root + path.folder;
-    std::string finalPath = folder + "/" + path.fileName;
-    std::string partPath = folder + "/." + path.fileName + ".part";
-    {
-        std::ofstream out(partPath, std::ios::binary | std::ios::trunc);
-        out.write(data.data(), static_cast<std::streamsize>(data.size()));
-        if (!out) {
-            reply(s, "451 Cannot write " + path.folder + "/" + path.fileName + " on the controller; nothing was stored");
-            std::remove(partPath.c_str());
-            return;
-        }
-    }
-    if (std::rename(partPath.c_str(), finalPath.c_str()) != 0) {
-        std::remove(partPath.c_str());
-        reply(s, "451 Cannot store " + path.folder + "/" + path.fileName + "; nothing was stored");
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(s.ctl.mu);
-        addEvent(s.ctl, "ftp stored " + path.folder.substr(1) + "/" + path.fileName + " " + std::to_string(data.size()));
-    }
-    reply(s, "226 Stored " + std::to_string(data.size()) + " bytes in " + path.folder + "/" + path.fileName);
+    storeEvent(s.ctl, "ftp stored " + up.shownPath.substr(1) + " " + std::to_string(up.stored));
+    reply(s, "226 Stored " + std::to_string(up.stored) + " bytes in " + up.shownPath);
 }
 
 // Handles one command; false ends the session.
@@ -216,6 +337,16 @@ bool command(FtpSession& s, const std::string& verb, const std::string& arg) {
     return reply(s, "502 Command " + verb + " is not implemented");
 }
 
+// Sends a last reply and ends our side; what the client still sends is
+// read away so that it gets the reply and an orderly end, not a reset.
+void endAfterRefusal(FtpSession& s, const std::string& text) {
+    reply(s, text);
+    shutdown(s.fd, SHUT_WR);
+    char drain[4096];
+    while (recv(s.fd, drain, sizeof drain, MSG_DONTWAIT) > 0) {
+    }
+}
+
 void serveFtp(Controller& ctl, int fd, in_addr host) {
     FtpSession s{ctl, fd, host, LineReader{}};
     s.reader.fd = fd;
@@ -235,18 +366,30 @@ void serveFtp(Controller& ctl, int fd, in_addr host) {
         return;
     }
     if (!reply(s, "220 VYR-ETH controller FTP ready; log in as anonymous")) return;
+    // One byte more than the longest line: room for a CR before the LF.
+    const size_t maxRead = kFtpMaxCommandLine + 1;
     for (;;) {
         std::string line;
-        int rc = readLine(s.reader, &line, ctl.stopFd, kIdleTimeoutMs, 4096);
+        int rc = readLine(s.reader, &line, ctl.stopFd, kIdleTimeoutMs, maxRead);
         if (rc == 0) {
             reply(s, "421 Idle for too long; closing the connection");
             break;
         }
+        if (rc < 0 && s.reader.buffer.size() > maxRead) {  // no line end within the limit
+            endAfterRefusal(s, ftpRefusalReply(FtpLineStatus::TooLong));
+            break;
+        }
         if (rc < 0) break;
-        size_t space = line.find(' ');
-        std::string verb = upper(line.substr(0, space));
-        std::string arg = space == std::string::npos ? "" : line.substr(space + 1);
-        if (!command(s, verb, arg)) break;
+        FtpCommand cmd = parseFtpCommand(line);
+        if (cmd.status != FtpLineStatus::Ok) {
+            if (ftpRefusalEndsSession(cmd.status)) {
+                endAfterRefusal(s, ftpRefusalReply(cmd.status));
+                break;
+            }
+            if (!reply(s, ftpRefusalReply(cmd.status))) break;
+            continue;
+        }
+        if (!command(s, cmd.verb, cmd.argument)) break;
     }
     closeFd(s.pasvFd);
 }
@@ -256,10 +399,9 @@ void serveFtp(Controller& ctl, int fd, in_addr host) {
 std::string fromAsciiType(const std::string& data) {
     std::string out;
     out.reserve(data.size());
-    for (size_t i = 0; i < data.size(); ++i) {
-        if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n') continue;
-        out += data[i];
-    }
+    bool pendingCr = false;
+    appendFromAscii(data.data(), data.size(), &pendingCr, &out);
+    if (pendingCr) out += '\r';
     return out;
 }
 
@@ -270,8 +412,8 @@ bool startFtpServer(Controller& ctl, TcpService& service, in_addr host, uint16_t
         *error = "FTP server: " + *error;
         return false;
     }
-    startTcpService(ctl, service, [host](Controller& c, int fd) { serveFtp(c, fd, host); });
-    return true;
+    service.refusal = [](const std::string& reason) { return "421 " + reason + "\r\n"; };
+    return startTcpService(ctl, service, [host](Controller& c, int fd) { serveFtp(c, fd, host); }, error);
 }
 
 }  // namespace vctl

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "console_dialogue.h"
 #include "control_server.h"
@@ -91,9 +92,14 @@ int main(int argc, char** argv) {
                                                            : bootMonitorBanner() + kBootPrompt);
     }
     if (ok) {
-        startPtyConsole(ctl, pty);
-        startTftpServer(ctl, tftp);
-        ok = startFtpServer(ctl, ftp, host, static_cast<uint16_t>(opt.ftpPort), &error) &&
+        try {
+            startPtyConsole(ctl, pty);
+            startTftpServer(ctl, tftp);
+        } catch (const std::system_error& e) {
+            error = std::string("cannot start the console and TFTP threads: ") + e.what();
+            ok = false;
+        }
+        ok = ok && startFtpServer(ctl, ftp, host, static_cast<uint16_t>(opt.ftpPort), &error) &&
              startMotionServer(ctl, motion, host, static_cast<uint16_t>(opt.motionPort), &error) &&
              startControlServer(ctl, control, host, static_cast<uint16_t>(opt.controlPort), &error);
     }

@@ -304,8 +304,8 @@ bool startMotionServer(Controller& ctl, TcpService& service, in_addr host, uint1
         *error = "motion endpoint: " + *error;
         return false;
     }
-    startTcpService(ctl, service, serveMotion);
-    return true;
+    service.refusal = [](const std::string& reason) { return "err -1 " + reason + "\n"; };
+    return startTcpService(ctl, service, serveMotion, error);
 }
 
 }  // namespace vctl

@@ -1,6 +1,7 @@
 // TFTP write-request handling: one transfer at a time, each on its own
 // port (the transfer ID), 512-byte DATA blocks, ACK resent after a
-// time-out, duplicates re-acknowledged, a short dally after the last block.
+// time-out, duplicates re-acknowledged, a repeated write request of the
+// same peer answered again with ACK 0, a short dally after the last block.
 #include "tftp_server.h"
 
 #include <arpa/inet.h>
@@ -13,12 +14,11 @@
 
 #include "boot_monitor.h"
 #include "net.h"
+#include "tftp_packet.h"
 
 namespace vctl {
 
 namespace {
-
-enum Opcode : uint16_t { RRQ = 1, WRQ = 2, DATA = 3, ACK = 4, ERROR = 5 };
 
 struct Transfer {
     bool active = false;
@@ -36,18 +36,12 @@ struct Transfer {
     int64_t dallyUntilMs = 0;
 };
 
-std::string u16(uint16_t v) { return std::string{static_cast<char>(v >> 8), static_cast<char>(v & 0xff)}; }
-
-uint16_t readU16(const std::string& p, size_t at) {
-    return static_cast<uint16_t>((static_cast<unsigned char>(p[at]) << 8) | static_cast<unsigned char>(p[at + 1]));
-}
-
 void sendTo(int fd, const sockaddr_in& peer, const std::string& packet) {
     sendto(fd, packet.data(), packet.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
 }
 
 void sendError(int fd, const sockaddr_in& peer, uint16_t code, const std::string& message) {
-    sendTo(fd, peer, u16(ERROR) + u16(code) + message + std::string(1, '\0'));
+    sendTo(fd, peer, tftpErrorPacket(code, message));
 }
 
 bool samePeer(const sockaddr_in& a, const sockaddr_in& b) {
@@ -84,31 +78,28 @@ void finishImage(Controller& ctl, Transfer& t) {
 }
 
 void sendAck(Controller& ctl, Transfer& t, uint16_t block) {
-    t.lastAck = u16(ACK) + u16(block);
+    t.lastAck = tftpAckPacket(block);
     t.lastSendMs = nowMs(ctl);
     t.retries = 0;
     sendTo(t.fd, t.peer, t.lastAck);
 }
 
-void handleRequest(Controller& ctl, TftpServer& server, Transfer& t, const std::string& p, const sockaddr_in& peer) {
-    uint16_t op = readU16(p, 0);
-    if (op == RRQ) {
+void handleRequest(Controller& ctl, TftpServer& server, Transfer& t, const std::string& bytes, const sockaddr_in& peer) {
+    TftpPacket p = parseTftpPacket(bytes);
+    if (p.opcode == kTftpRrq) {
         sendError(server.fd, peer, 2, "this controller only receives images; use put (a write request)");
         return;
     }
-    if (op != WRQ) {
+    if (p.opcode != kTftpWrq) {
         sendError(server.fd, peer, 5, "unknown transfer ID; start with a write request");
         return;
     }
-    size_t z1 = p.find('\0', 2);
-    size_t z2 = z1 == std::string::npos ? std::string::npos : p.find('\0', z1 + 1);
-    if (z2 == std::string::npos || z1 == 2) {
+    if (!p.wellFormed) {
         sendError(server.fd, peer, 4, "malformed write request");
         return;
     }
-    std::string name = p.substr(2, z1 - 2);
-    std::string mode;
-    for (char c : p.substr(z1 + 1, z2 - z1 - 1)) mode += static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    const std::string& name = p.fileName;
+    const std::string& mode = p.mode;
     if (mode != "netascii" && mode != "octet") {
         sendError(server.fd, peer, 0, "transfer mode '" + mode + "' is not supported; use octet or netascii");
         return;
@@ -130,6 +121,12 @@ void handleRequest(Controller& ctl, TftpServer& server, Transfer& t, const std::
     if (refuse) {
         sendError(server.fd, peer, 2, why);
         consoleNote(ctl, "TFTP: refused " + baseName + ": " + why);
+        return;
+    }
+    if (t.active && !t.done && t.blocks == 0 && samePeer(peer, t.peer) && t.fileName == baseName &&
+        t.netascii == (mode == "netascii")) {
+        // The same request again before any DATA: our ACK 0 was lost.
+        sendAck(ctl, t, 0);
         return;
     }
     if (t.active && !t.done) {
@@ -156,32 +153,31 @@ void handleRequest(Controller& ctl, TftpServer& server, Transfer& t, const std::
     sendAck(ctl, t, 0);
 }
 
-void handleTransferPacket(Controller& ctl, Transfer& t, const std::string& p, const sockaddr_in& peer) {
+void handleTransferPacket(Controller& ctl, Transfer& t, const std::string& bytes, const sockaddr_in& peer) {
     if (!samePeer(peer, t.peer)) {
         sendError(t.fd, peer, 5, "unknown transfer ID");
         return;
     }
-    uint16_t op = readU16(p, 0);
-    if (op == ERROR) {
-        std::string msg = p.size() > 4 ? p.substr(4, p.find('\0', 4) == std::string::npos ? std::string::npos : p.find('\0', 4) - 4) : "";
-        if (!t.done) consoleNote(ctl, "TFTP: the sender aborted " + t.fileName + ": " + msg);
+    TftpPacket p = parseTftpPacket(bytes);
+    if (p.opcode == kTftpError) {
+        if (!t.done) consoleNote(ctl, "TFTP: the sender aborted " + t.fileName + ": " + p.errorMessage);
         endTransfer(t);
         return;
     }
-    if (op != DATA || p.size() < 4) {
+    if (p.opcode != kTftpData || !p.wellFormed) {
         sendError(t.fd, peer, 4, "expected a DATA packet");
         if (!t.done) consoleNote(ctl, "TFTP: " + t.fileName + " aborted: the sender broke the protocol");
         endTransfer(t);
         return;
     }
-    uint16_t block = readU16(p, 2);
+    uint16_t block = p.block;
     if (t.done || block != t.expected) {
         // A repeat of the block acknowledged last: our ACK was lost.
         if (block == static_cast<uint16_t>(t.expected - 1)) sendTo(t.fd, t.peer, t.lastAck);
         return;
     }
-    std::string payload = p.substr(4);
-    if (payload.size() > 512) {
+    const std::string& payload = p.payload;
+    if (payload.size() > kTftpBlockSize) {
         sendError(t.fd, peer, 4, "DATA block longer than 512 bytes");
         consoleNote(ctl, "TFTP: " + t.fileName + " aborted: a block was longer than 512 bytes");
         endTransfer(t);
@@ -197,7 +193,7 @@ void handleTransferPacket(Controller& ctl, Transfer& t, const std::string& p, co
     ++t.blocks;
     sendAck(ctl, t, block);
     ++t.expected;
-    if (payload.size() < 512) {
+    if (payload.size() < kTftpBlockSize) {
         t.done = true;
         t.dallyUntilMs = nowMs(ctl) + 3 * kTftpTimeoutMs;
         finishImage(ctl, t);

@@ -1,7 +1,7 @@
 // The main window procedure: creates and tears down the state record, hands
 // the terminal its messages and typed keys to the port, enables the menu by
-// connection state, asks before the station closes and dispatches the menu
-// commands.
+// connection state, asks before the station closes, keeps the settings when
+// the Windows session ends, and dispatches the menu commands.
 #include "app/main_window.h"
 
 #include "app/options_dialog.h"
@@ -17,6 +17,7 @@
 #include "serial/serial_settings_dialog.h"
 #include "serial/terminal.h"
 #include "state/app_state.h"
+#include "win32/wait_cursor.h"
 
 HWND mainWindowHandle = nullptr;
 
@@ -48,6 +49,17 @@ LRESULT onDestroy(HWND window) {
   return 0;
 }
 
+// At log-off or shutdown the process may end without WM_DESTROY: the port is
+// closed and the settings saved here, as on destruction, without the exit
+// question. Should WM_DESTROY still come, it finds the port closed and saves
+// again.
+LRESULT onEndSession(HWND window, bool ending) {
+  if (!ending) return 0;
+  if (appStateOf(window)->port.connected) disconnectSerialPort(window);
+  saveSettings(window);
+  return 0;
+}
+
 LRESULT onClose(HWND window) {
   if (appStateOf(window)->options.promptOnExit &&
       MessageBoxA(window, "Are you sure you want to exit the VYR ETH Production test program?",
@@ -70,14 +82,6 @@ LRESULT onInitMenuPopup(HWND window, HMENU popup) {
   for (UINT id : kNeedConnection)
     EnableMenuItem(popup, id, MF_BYCOMMAND | (connected ? MF_ENABLED : MF_DISABLED));
   return 0;
-}
-
-// Runs an operation of the main window under the hourglass cursor.
-template <typename Operation>
-void withWaitCursor(Operation operation) {
-  HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
-  operation();
-  SetCursor(previous);
 }
 
 void writeTerminalLine(HWND window, const char* text) {
@@ -120,10 +124,12 @@ LRESULT onCommand(HWND window, WORD id) {
       resetFlashConfig(window);
       break;
     case IDM_POT_ADJUSTMENT:
-      openDialog(window, "PotDialog", potDialogProc, reinterpret_cast<LPARAM>(&selectedPotChannel));
+      openDialog(window, "PotDialog", potDialogProc,
+                 reinterpret_cast<LPARAM>(&appStateOf(window)->selectedPotChannel));
       break;
     case IDM_OFFSET_ADJUSTMENT:
-      openDialog(window, "DACDialog", dacDialogProc, reinterpret_cast<LPARAM>(&selectedDacAxis));
+      openDialog(window, "DACDialog", dacDialogProc,
+                 reinterpret_cast<LPARAM>(&appStateOf(window)->selectedDacAxis));
       break;
     case IDM_DAC_TEST:
       toggleDacTest(window);
@@ -135,24 +141,24 @@ LRESULT onCommand(HWND window, WORD id) {
       openDialog(window, "BRK320Dialog", brk320DialogProc, 0);
       Sleep(500);
       break;
-    case IDM_LOAD_MACRO:
-      withWaitCursor([window] {
-        writeTerminalLine(window, "Loading macro file to controller\r\n");
-        loadMacroFile(window);
-      });
+    case IDM_LOAD_MACRO: {
+      WaitCursor waiting;
+      writeTerminalLine(window, "Loading macro file to controller\r\n");
+      loadMacroFile(window);
       break;
-    case IDM_LOAD_CONFIG:
-      withWaitCursor([window] {
-        writeTerminalLine(window, "Loading config file to controller\r\n");
-        loadConfigFile(window);
-      });
+    }
+    case IDM_LOAD_CONFIG: {
+      WaitCursor waiting;
+      writeTerminalLine(window, "Loading config file to controller\r\n");
+      loadConfigFile(window);
       break;
-    case IDM_LOAD_FPGA_FILE:
-      withWaitCursor([window] {
-        writeTerminalLine(window, "Loading FPGA file to controller\r\n");
-        loadFpgaFile(window);
-      });
+    }
+    case IDM_LOAD_FPGA_FILE: {
+      WaitCursor waiting;
+      writeTerminalLine(window, "Loading FPGA file to controller\r\n");
+      loadFpgaFile(window);
       break;
+    }
     case IDM_FIRMWARE_VERSION:
       showFirmwareVersion(window);
       break;
@@ -185,6 +191,10 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return onDestroy(window);
     case WM_CLOSE:
       return onClose(window);
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      return onEndSession(window, wParam != FALSE);
     case WM_INITMENUPOPUP:
       return onInitMenuPopup(window, reinterpret_cast<HMENU>(wParam));
     case WM_COMMAND:

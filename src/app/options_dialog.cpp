@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/options_fields.h"
+#include "res/options_ids.h"
 #include "state/app_state.h"
 
 namespace {
@@ -17,12 +18,12 @@ struct TextField {
 
 // In the order the fields are read on OK.
 const TextField kTextFields[] = {
-    {kExePathEdit, [](AppState& s) -> std::string& { return s.folders.exePath; }},
-    {kConfigPathEdit, [](AppState& s) -> std::string& { return s.folders.configPath; }},
-    {kFpgaPathEdit, [](AppState& s) -> std::string& { return s.folders.fpgaPath; }},
-    {kMacroPathEdit, [](AppState& s) -> std::string& { return s.folders.macroPath; }},
-    {kRtemsPathEdit, [](AppState& s) -> std::string& { return s.folders.rtemsPath; }},
-    {kControllerIpEdit, [](AppState& s) -> std::string& { return s.options.controllerIp; }},
+    {IDC_EXE_PATH, [](AppState& s) -> std::string& { return s.folders.exePath; }},
+    {IDC_CONFIG_PATH, [](AppState& s) -> std::string& { return s.folders.configPath; }},
+    {IDC_FPGA_PATH, [](AppState& s) -> std::string& { return s.folders.fpgaPath; }},
+    {IDC_MACRO_PATH, [](AppState& s) -> std::string& { return s.folders.macroPath; }},
+    {IDC_RTEMS_PATH, [](AppState& s) -> std::string& { return s.folders.rtemsPath; }},
+    {IDC_CONTROLLER_IP, [](AppState& s) -> std::string& { return s.options.controllerIp; }},
 };
 
 // An edit's text, read into a path-sized buffer.
@@ -33,21 +34,21 @@ std::string editText(HWND dialog, int editId) {
 }
 
 void showFields(HWND dialog, AppState& state) {
-  CheckDlgButton(dialog, kPromptOnExitBox,
+  CheckDlgButton(dialog, IDC_PROMPT_ON_EXIT,
                  state.options.promptOnExit ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(dialog, kDeveloperModeBox,
+  CheckDlgButton(dialog, IDC_DEVELOPER_MODE,
                  state.options.developerMode ? BST_CHECKED : BST_UNCHECKED);
   for (const TextField& text : kTextFields)
     SetWindowTextA(GetDlgItem(dialog, text.editId), text.field(state).c_str());
-  SetWindowTextA(GetDlgItem(dialog, kControllerIdEdit),
+  SetWindowTextA(GetDlgItem(dialog, IDC_CONTROLLER_ID),
                  std::to_string(state.options.controllerId).c_str());
 }
 
 void storeFields(HWND dialog, AppState& state) {
-  state.options.promptOnExit = IsDlgButtonChecked(dialog, kPromptOnExitBox) != 0;
-  state.options.developerMode = IsDlgButtonChecked(dialog, kDeveloperModeBox) != 0;
+  state.options.promptOnExit = IsDlgButtonChecked(dialog, IDC_PROMPT_ON_EXIT) != 0;
+  state.options.developerMode = IsDlgButtonChecked(dialog, IDC_DEVELOPER_MODE) != 0;
   for (const TextField& text : kTextFields) text.field(state) = editText(dialog, text.editId);
-  state.options.controllerId = controllerIdFromText(editText(dialog, kControllerIdEdit).c_str());
+  state.options.controllerId = controllerIdFromText(editText(dialog, IDC_CONTROLLER_ID).c_str());
 }
 
 }  // namespace

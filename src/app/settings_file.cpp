@@ -47,17 +47,33 @@ COLORREF readColour(const AppState& state, const char* key, COLORREF fallback) {
   return settings::readColour(readText(state, kWindowSection, key, "", 48).c_str(), fallback);
 }
 
-void writeText(const AppState& state, const char* section, const char* key,
+// One save's outcome: whether a key could not be written, and the system
+// error of the first such key. Every key is still tried after a failure.
+struct SaveOutcome {
+  bool failed = false;
+  DWORD firstError = 0;
+};
+
+void writeKey(const AppState& state, SaveOutcome& outcome, const char* section, const char* key,
+              const char* value) {
+  if (WritePrivateProfileStringA(section, key, value, state.iniFilePath) || outcome.failed) return;
+  outcome.failed = true;
+  outcome.firstError = GetLastError();
+}
+
+void writeText(const AppState& state, SaveOutcome& outcome, const char* section, const char* key,
                const std::string& value) {
-  WritePrivateProfileStringA(section, key, value.c_str(), state.iniFilePath);
+  writeKey(state, outcome, section, key, value.c_str());
 }
 
-void writeFlag(const AppState& state, const char* section, const char* key, bool value) {
-  WritePrivateProfileStringA(section, key, settings::writeTruth(value), state.iniFilePath);
+void writeFlag(const AppState& state, SaveOutcome& outcome, const char* section, const char* key,
+               bool value) {
+  writeKey(state, outcome, section, key, settings::writeTruth(value));
 }
 
-void writeInt(const AppState& state, const char* section, const char* key, long long value) {
-  writeText(state, section, key, std::to_string(value));
+void writeInt(const AppState& state, SaveOutcome& outcome, const char* section, const char* key,
+              long long value) {
+  writeText(state, outcome, section, key, std::to_string(value));
 }
 
 // Reads one key of the table into its field. An integer is read as the
@@ -80,16 +96,16 @@ void loadKey(AppState& state, const SettingsKey& entry) {
 
 // Writes one key of the table from its field; every integer in plain signed
 // decimal, as a 32-bit value.
-void saveKey(AppState& state, const SettingsKey& entry) {
+void saveKey(AppState& state, SaveOutcome& outcome, const SettingsKey& entry) {
   std::visit(
       [&](auto* field) {
         using Field = std::remove_pointer_t<decltype(field)>;
         if constexpr (std::is_same_v<Field, std::string>)
-          writeText(state, entry.section, entry.key, *field);
+          writeText(state, outcome, entry.section, entry.key, *field);
         else if constexpr (std::is_same_v<Field, bool>)
-          writeFlag(state, entry.section, entry.key, *field);
+          writeFlag(state, outcome, entry.section, entry.key, *field);
         else
-          writeInt(state, entry.section, entry.key, static_cast<int32_t>(*field));
+          writeInt(state, outcome, entry.section, entry.key, static_cast<int32_t>(*field));
       },
       entry.field(state));
 }
@@ -105,8 +121,8 @@ void loadSection(AppState& state, const char* section) {
   forEachKeyOf(section, [&](const SettingsKey& entry) { loadKey(state, entry); });
 }
 
-void saveSection(AppState& state, const char* section) {
-  forEachKeyOf(section, [&](const SettingsKey& entry) { saveKey(state, entry); });
+void saveSection(AppState& state, SaveOutcome& outcome, const char* section) {
+  forEachKeyOf(section, [&](const SettingsKey& entry) { saveKey(state, outcome, entry); });
 }
 
 bool folderExists(const std::string& folder) { return PathFileExistsA(folder.c_str()) != FALSE; }
@@ -182,26 +198,35 @@ bool loadSettings(HWND mainWindow) {
 
 bool saveSettings(HWND mainWindow) {
   AppState& state = *appStateOf(mainWindow);
+  SaveOutcome outcome;
 
-  saveSection(state, kGeneralSection);
-  saveSection(state, kPathsSection);
-  saveSection(state, kControllerSection);
+  saveSection(state, outcome, kGeneralSection);
+  saveSection(state, outcome, kPathsSection);
+  saveSection(state, outcome, kControllerSection);
 
   // A minimised window's rectangle says nothing about where it was: the
   // previous placement stays in the file.
   if (!IsIconic(mainWindow)) {
     RECT r = {};
     GetWindowRect(mainWindow, &r);
-    writeInt(state, kWindowSection, "XPos", r.left);
-    writeInt(state, kWindowSection, "YPos", r.top);
-    writeInt(state, kWindowSection, "Width", r.right - r.left);
-    writeInt(state, kWindowSection, "Height", r.bottom - r.top);
+    writeInt(state, outcome, kWindowSection, "XPos", r.left);
+    writeInt(state, outcome, kWindowSection, "YPos", r.top);
+    writeInt(state, outcome, kWindowSection, "Width", r.right - r.left);
+    writeInt(state, outcome, kWindowSection, "Height", r.bottom - r.top);
   }
-  writeText(state, kWindowSection, "Background", settings::writeColour(state.backgroundColor));
-  writeText(state, kWindowSection, "Foreground", settings::writeColour(state.foregroundColor));
+  writeText(state, outcome, kWindowSection, "Background",
+            settings::writeColour(state.backgroundColor));
+  writeText(state, outcome, kWindowSection, "Foreground",
+            settings::writeColour(state.foregroundColor));
 
-  saveSection(state, kSerialPortSection);
-  return true;
+  saveSection(state, outcome, kSerialPortSection);
+
+  // One box for the whole save, however many keys failed.
+  if (!outcome.failed) return true;
+  const std::string text = "Unable to save the settings to " + std::string(state.iniFilePath) +
+                           ", error: " + std::to_string(outcome.firstError);
+  MessageBoxA(mainWindow, text.c_str(), "Error", MB_ICONERROR | MB_OK);
+  return false;
 }
 
 bool autodetectPaths(HWND owner) {

@@ -1,7 +1,7 @@
 // The settings file vyr_eth.ini in the operator's application-data folder:
-// read once when the main window is created, written once when it is
-// destroyed; and the discovery of the station's folders under s:\zel or
-// c:\zel.
+// read once when the main window is created, written when it is destroyed
+// or the Windows session ends; and the discovery of the station's folders
+// under s:\zel or c:\zel.
 #pragma once
 
 #include <windows.h>
@@ -16,7 +16,9 @@ void computeSettingsFilePath(char (&path)[MAX_PATH]);
 // (computeSettingsFilePath).
 bool loadSettings(HWND mainWindow);
 
-// Writes every key; platform failures are ignored.
+// Writes every key. When a key cannot be written (a read-only file, a
+// missing folder) the others are still tried, then one box "Error" names the
+// file and the first key's system error, and the result is false.
 bool saveSettings(HWND mainWindow);
 
 // Derives the seven folders from the root found on S: or C:. True when every

@@ -11,11 +11,12 @@
 #include "maintenance/image_transfer.h"
 #include "serial/serial_io.h"
 #include "serial/terminal.h"
+#include "win32/wait_cursor.h"
 
 namespace {
 
 void runSequence(HWND mainWindow, const BootMonitorSequence& sequence) {
-  HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+  WaitCursor waiting;
   terminalWrite(mainWindow, sequence.terminalLine.data(),
                 static_cast<int>(sequence.terminalLine.size()));
   for (const BootMonitorSend& send : sequence.sends) {
@@ -23,7 +24,6 @@ void runSequence(HWND mainWindow, const BootMonitorSequence& sequence) {
     if (send.pauseAfterMs != 0) Sleep(send.pauseAfterMs);
   }
   if (sequence.imageName != nullptr) transferBootImage(mainWindow, sequence.imageName);
-  SetCursor(previous);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "maintenance/image_transfer.h"
 #include "maintenance/model_table.h"
 #include "maintenance/transfer_tools.h"
+#include "motionlib/motion_codes.h"
+#include "motionlib/motion_controller.h"
 #include "motionlib/motion_library.h"
 #include "state/app_state.h"
 
@@ -25,7 +27,7 @@ struct Loader {
   LoadedFile kind;
   const char* filter;
   const char* remoteFolder;
-  int32_t lowestHandle;             // KVOpen results below this are errors
+  int32_t lowestValidHandle;        // smaller KVOpen handles are errors
   const char* unknownModelMessage;  // followed by the file name
 };
 
@@ -45,7 +47,6 @@ const Loader kMacroLoader = {
 // The FPGA dialog always starts here, whatever the FPGA folder setting says.
 const char kFpgaDialogFolder[] = "c:\\zel\\vovede_production\\fpga";
 
-constexpr int32_t kOpenMode = 2;
 constexpr int32_t kPrepareLoad = 61;
 constexpr int32_t kLoadStage = 130;
 constexpr int32_t kLoadAddress = 154;
@@ -53,12 +54,6 @@ constexpr uint32_t kLoadAddressValue = 0xB9000010;
 constexpr int32_t kFileCode = 158;
 constexpr int32_t kMacroName = 279;
 constexpr int32_t kMacroRun = 273;
-
-// KVOpen's handle or error code: the low 16 bits of its result, signed.
-int32_t lowSigned16(int32_t value) {
-  const int32_t low = value & 0xFFFF;
-  return low >= 0x8000 ? low - 0x10000 : low;
-}
 
 // The three commands that start every configuration and FPGA load, then the
 // file's model code; 1 after the unknown-model message.
@@ -98,18 +93,15 @@ int loadFile(HWND mainWindow, const Loader& loader, const std::string& initialFo
   if (runFtpUpload(mainWindow, chosen->folder, chosen->fileName, loader.remoteFolder) != 0)
     return 1;
 
-  const int32_t handle = lowSigned16(apiEntries.KVOpen(state->options.controllerId, kOpenMode, ""));
-  if (handle < loader.lowestHandle) {
-    showErrorBox(mainWindow,
-                 "Unable to open KVAPI handle to controller, error: " + std::to_string(handle));
-    return 1;
-  }
+  const std::optional<int32_t> handle =
+      openMotionController(mainWindow, state->options.controllerId, loader.lowestValidHandle);
+  if (!handle) return 1;
   int result = 0;
   if (loader.kind == LoadedFile::Macro)
-    sendMacroCommands(handle, chosen->fileName);
+    sendMacroCommands(*handle, chosen->fileName);
   else
-    result = sendModelCommands(mainWindow, loader, handle, chosen->fileName);
-  apiEntries.KVClose(handle);
+    result = sendModelCommands(mainWindow, loader, *handle, chosen->fileName);
+  apiEntries.KVClose(*handle);
   return result;
 }
 

@@ -28,8 +28,14 @@ bool fitsCommandLineBuffer(const std::string& commandLine) {
   return commandLine.size() < kCommandLineBufferSize;
 }
 
-bool isUsableControllerAddress(const std::string& controllerIp) {
+AddressFault controllerAddressFault(const std::string& controllerIp) {
+  if (controllerIp.empty()) return AddressFault::Empty;
   for (char c : controllerIp)
-    if (isWhiteSpace(c) || c == '"') return false;
-  return true;
+    if (isWhiteSpace(c) || c == '"') return AddressFault::BlankOrQuote;
+  if (controllerIp[0] == '-') return AddressFault::LeadingDash;
+  return AddressFault::None;
+}
+
+bool isUsableControllerAddress(const std::string& controllerIp) {
+  return controllerAddressFault(controllerIp) == AddressFault::None;
 }

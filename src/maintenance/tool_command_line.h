@@ -29,6 +29,17 @@ std::string tftpCommandLine(const std::string& toolPath, const std::string& cont
 // Whether the line and its terminator fit the runner's buffer.
 bool fitsCommandLineBuffer(const std::string& commandLine);
 
-// The address goes onto the command line unquoted: white space or a double
-// quote in it would change the tool's arguments.
+// The address goes onto the command line unquoted, where it is the tool's
+// first argument: an empty one, one starting with "-" (an option), or one
+// holding white space or a double quote would change the tool's arguments.
+enum class AddressFault {
+  None,
+  Empty,
+  LeadingDash,
+  BlankOrQuote,
+};
+
+AddressFault controllerAddressFault(const std::string& controllerIp);
+
+// No fault at all.
 bool isUsableControllerAddress(const std::string& controllerIp);

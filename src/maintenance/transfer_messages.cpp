@@ -4,6 +4,7 @@
 namespace {
 
 const char kCheckPaths[] = ". Check the application paths in \"Tools | Options\".";
+const char kCheckAddress[] = ". Check the IP address in \"Tools | Options\".";
 
 }  // namespace
 
@@ -15,9 +16,18 @@ std::string localFileMissingMessage(const std::string& localPath) {
   return "Test macro " + localPath + " not found" + kCheckPaths;
 }
 
-std::string unusableAddressMessage() {
-  return "Invalid controller address: it must not contain white space or double quotes. "
-         "Check the IP address in \"Tools | Options\".";
+std::string unusableAddressMessage(AddressFault fault) {
+  const std::string start = "Invalid controller address: ";
+  switch (fault) {
+    case AddressFault::Empty:
+      return start + "it is empty" + kCheckAddress;
+    case AddressFault::LeadingDash:
+      return start + "it must not start with \"-\"" + kCheckAddress;
+    case AddressFault::None:
+    case AddressFault::BlankOrQuote:
+      break;
+  }
+  return start + "it must not contain white space or double quotes" + kCheckAddress;
 }
 
 std::string commandLineTooLongMessage(const std::string& toolPath, size_t length) {
@@ -40,4 +50,19 @@ std::string exitCodeUnreadableMessage(const std::string& toolPath, uint32_t syst
 
 std::string toolFailedMessage(const TransferTool& tool, uint32_t exitCode) {
   return tool.errorPrefix + std::to_string(exitCode);
+}
+
+ToolEnd judgeToolEnd(const TransferTool& tool, const std::string& toolPath,
+                     const ChildVerdict& verdict, uint32_t readError) {
+  switch (verdict.outcome) {
+    case ChildOutcome::Succeeded:
+      return {0, ""};
+    case ChildOutcome::TimedOut:
+      return {1, toolTimedOutMessage()};
+    case ChildOutcome::StatusUnreadable:
+      return {1, exitCodeUnreadableMessage(toolPath, readError)};
+    case ChildOutcome::Failed:
+      break;
+  }
+  return {1, toolFailedMessage(tool, verdict.exitStatus)};
 }

@@ -5,13 +5,25 @@
 #include <cstdint>
 #include <string>
 
+#include "maintenance/child_wait.h"
 #include "maintenance/tool_command_line.h"
 
 std::string toolMissingMessage(const std::string& toolPath);
 std::string localFileMissingMessage(const std::string& localPath);
-std::string unusableAddressMessage();
+// The white-space text for AddressFault::None (never shown).
+std::string unusableAddressMessage(AddressFault fault = AddressFault::BlankOrQuote);
 std::string commandLineTooLongMessage(const std::string& toolPath, size_t length);
 std::string createProcessFailedMessage(uint32_t systemError);
 std::string toolTimedOutMessage();
 std::string exitCodeUnreadableMessage(const std::string& toolPath, uint32_t systemError);
 std::string toolFailedMessage(const TransferTool& tool, uint32_t exitCode);
+
+// What the runner makes of a tool's end: result 0 and no message when it
+// succeeded, otherwise result 1 and the text of its box. `readError` is the
+// system error of the failed exit-status read (StatusUnreadable only).
+struct ToolEnd {
+  int result;
+  std::string message;
+};
+ToolEnd judgeToolEnd(const TransferTool& tool, const std::string& toolPath,
+                     const ChildVerdict& verdict, uint32_t readError);

@@ -56,20 +56,9 @@ int startAndJudge(HWND mainWindow, const TransferTool& tool, const std::string& 
   CloseHandle(process.hProcess);
   CloseHandle(process.hThread);
 
-  switch (verdict.outcome) {
-    case ChildOutcome::Succeeded:
-      return 0;
-    case ChildOutcome::TimedOut:
-      showErrorBox(mainWindow, toolTimedOutMessage());
-      return 1;
-    case ChildOutcome::StatusUnreadable:
-      showErrorBox(mainWindow, exitCodeUnreadableMessage(toolPath, readError));
-      return 1;
-    case ChildOutcome::Failed:
-      break;
-  }
-  showErrorBox(mainWindow, toolFailedMessage(tool, verdict.exitStatus));
-  return 1;
+  const ToolEnd end = judgeToolEnd(tool, toolPath, verdict, readError);
+  if (end.result != 0) showErrorBox(mainWindow, end.message);
+  return end.result;
 }
 
 // The checks common to both tools, in order: the tool, the local file, the
@@ -88,8 +77,9 @@ int runTool(HWND mainWindow, const TransferTool& tool, const std::string& folder
     showErrorBox(mainWindow, localFileMissingMessage(localPath));
     return 1;
   }
-  if (!isUsableControllerAddress(state->options.controllerIp)) {
-    showErrorBox(mainWindow, unusableAddressMessage());
+  const AddressFault addressFault = controllerAddressFault(state->options.controllerIp);
+  if (addressFault != AddressFault::None) {
+    showErrorBox(mainWindow, unusableAddressMessage(addressFault));
     return 1;
   }
   const std::string commandLine = buildLine(toolPath, state->options.controllerIp, localPath);

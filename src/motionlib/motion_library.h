@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "motionlib/motion_codes.h"
+
 // Signatures of the entries the station calls (Windows API calling
 // convention; an axis is widened to 32 bits, positions are doubles).
 
@@ -26,24 +28,6 @@ typedef uint32_t(WINAPI* KVGetStatusEntry)(int32_t handle, uint32_t axis);
 typedef int32_t(WINAPI* KVDecodeStatusEntry)(int32_t handle, uint32_t status, int32_t flag);
 typedef int32_t(WINAPI* zelcmdexEntry)(int32_t handle, int32_t reserved, int32_t command, void* argument, int32_t argumentType);
 typedef int32_t(WINAPI* KVDLG_AboutBoxEntry)(HWND owner, const char* title, int32_t reserved);
-
-// Axis configuration record filled by KVGetAxisConfiguration: 104 bytes, the
-// first 32-bit field is its size. Bit 1 of the fourth field marks an axis of
-// the type the BRK-320 board test drives.
-constexpr uint32_t kAxisConfigurationSize = 104;
-constexpr uint32_t kAxisConfigurationWords = kAxisConfigurationSize / 4;
-constexpr uint32_t kAxisTestableTypeBit = 0x2;
-
-// zelcmdex argument types.
-constexpr int32_t kArgumentNone = 0;
-constexpr int32_t kArgumentInteger = 2;
-constexpr int32_t kArgumentText = 5;
-
-// KVDecodeStatus flag codes of the opto inputs.
-constexpr int32_t kStatusLimitPlus = 26;
-constexpr int32_t kStatusLimitMinus = 27;
-constexpr int32_t kStatusDriveFault = 24;
-constexpr int32_t kStatusCoarseHome = 23;
 
 struct ApiEntryTable {
   FARPROC KVAbort;

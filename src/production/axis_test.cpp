@@ -15,7 +15,6 @@ constexpr double kWindowLow = 12340.0;
 constexpr double kWindowHigh = 12350.0;
 constexpr int kOptoPolls = 10;
 constexpr double kOptoPollSeconds = 1.0;
-constexpr uint32_t kAxisTestableBit = 0x2;  // in the record's fourth word
 constexpr int kFirstAxis = 1;
 constexpr int kLastAxis = 8;
 
@@ -25,10 +24,10 @@ struct OptoInput {
 };
 
 const OptoInput kOptoInputs[] = {
-    {"    Limit +:         ", 26},
-    {"    Limit -:         ", 27},
-    {"    Drive Fault:     ", 24},
-    {"    Coarse Home:     ", 23},
+    {"    Limit +:         ", kStatusLimitPlus},
+    {"    Limit -:         ", kStatusLimitMinus},
+    {"    Drive Fault:     ", kStatusDriveFault},
+    {"    Coarse Home:     ", kStatusCoarseHome},
 };
 
 // The value as printed: truncated toward zero to 32 bits. Values a 32-bit
@@ -103,9 +102,9 @@ AxisTestResult runAxisTest(AxisTestLibrary& library, AxisTestReport& report, int
   const uint32_t axisNumber = static_cast<uint32_t>(axis);
 
   // A record the library leaves unfilled reads as a rejected axis.
-  uint32_t record[kAxisRecordWords] = {kAxisRecordBytes};
+  uint32_t record[kAxisConfigurationWords] = {kAxisConfigurationSize};
   library.getAxisConfiguration(handle, axisNumber, record);
-  if ((record[3] & kAxisTestableBit) == 0 || axis < kFirstAxis || axis > kLastAxis) {
+  if ((record[3] & kAxisTestableTypeBit) == 0 || axis < kFirstAxis || axis > kLastAxis) {
     appendTestText(report, "Invalid axis number(%d) or type\r\n", axis);
     return AxisTestResult{};
   }

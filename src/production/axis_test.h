@@ -6,12 +6,14 @@
 
 #include <cstdint>
 
+#include "motionlib/motion_codes.h"
+
 // The library entries the axis test calls, with their arguments as the
 // entries take them. Results the test does not use are not returned.
 class AxisTestLibrary {
  public:
   virtual ~AxisTestLibrary() = default;
-  // Fills `record` (kAxisRecordWords words, the first one already holding the
+  // Fills `record` (kAxisConfigurationWords words, the first one already holding the
   // record's size in bytes).
   virtual void getAxisConfiguration(int32_t handle, uint32_t axis, uint32_t* record) = 0;
   virtual void enableAxis(int32_t handle, uint32_t axis, int32_t enable) = 0;
@@ -34,10 +36,6 @@ class AxisTestReport {
   virtual void clear() = 0;
   virtual void append(const char* text) = 0;
 };
-
-// The axis configuration record: 104 bytes; its first word is its size.
-constexpr uint32_t kAxisRecordBytes = 104;
-constexpr uint32_t kAxisRecordWords = kAxisRecordBytes / 4;
 
 // What one press of an axis button found. An axis that the configuration
 // rejects (or a number outside 1..8) is not tested at all: it never counts as

@@ -1,8 +1,10 @@
 // The BRK-320 board test dialog: one button per axis runs the axis test
 // through the motion library, its report fills the report box and the axis's
 // lamp shows pass (1) or fail (2).
-#include <string>
+#include <cstdint>
+#include <optional>
 
+#include "motionlib/motion_controller.h"
 #include "motionlib/motion_library.h"
 #include "production/axis_test.h"
 #include "production/motion_axis_library.h"
@@ -12,8 +14,7 @@
 
 namespace {
 
-const char kOpenFailure[] = "Unable to open KVAPI handle to controller, error: ";
-constexpr int32_t kOpenMode = 2;
+constexpr int32_t kLowestValidHandle = 1;
 constexpr UINT kLampPass = 1;
 constexpr UINT kLampFail = 2;
 
@@ -86,18 +87,14 @@ void onDestroy(HWND dialog) {
 // One press of an axis button: a controller handle for this press only, the
 // test, and the lamp. An open failure leaves the lamp as it was.
 void testAxis(HWND dialog, const Brk320Dialog& record, int axis) {
-  const int32_t opened = apiEntries.KVOpen(record.state->options.controllerId, kOpenMode, "");
-  const int32_t handle = controllerHandleOf(opened);
-  if (handle <= 0) {
-    const std::string message = kOpenFailure + std::to_string(handle);
-    MessageBoxA(dialog, message.c_str(), "Error", MB_ICONERROR);
-    return;
-  }
+  const std::optional<int32_t> handle =
+      openMotionController(dialog, record.state->options.controllerId, kLowestValidHandle);
+  if (!handle) return;
   const bool includeAux = IsDlgButtonChecked(dialog, IDC_INCLUDE_AUX) != 0;
   EntryTableAxisLibrary library;
   ReportBox report(record.reportBox);
-  const AxisTestResult result = runAxisTest(library, report, handle, axis, includeAux);
-  apiEntries.KVClose(handle);
+  const AxisTestResult result = runAxisTest(library, report, *handle, axis, includeAux);
+  apiEntries.KVClose(*handle);
   // An axis that was not tested shows fail: the lamp never claims a pass for it.
   CheckDlgButton(dialog, IDC_AXIS_LAMP_FIRST + axis - 1, result.passed() ? kLampPass : kLampFail);
 }

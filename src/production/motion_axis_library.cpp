@@ -46,8 +46,3 @@ uint32_t EntryTableAxisLibrary::getStatus(int32_t handle, uint32_t axis) {
 int32_t EntryTableAxisLibrary::decodeStatus(int32_t handle, uint32_t status, int32_t flag) {
   return apiEntries.KVDecodeStatus(handle, status, flag);
 }
-
-int32_t controllerHandleOf(int32_t openResult) {
-  const int32_t low = static_cast<int32_t>(static_cast<uint32_t>(openResult) & 0xFFFFu);
-  return low >= 0x8000 ? low - 0x10000 : low;
-}

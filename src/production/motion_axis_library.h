@@ -20,7 +20,3 @@ class EntryTableAxisLibrary : public AxisTestLibrary {
   uint32_t getStatus(int32_t handle, uint32_t axis) override;
   int32_t decodeStatus(int32_t handle, uint32_t status, int32_t flag) override;
 };
-
-// The controller handle in a KVOpen result: its low 16 bits taken as signed.
-// A handle is positive; 0 or a negative value means the open failed.
-int32_t controllerHandleOf(int32_t openResult);

@@ -4,14 +4,9 @@
 
 #include <windows.h>
 
-#include <cstdint>
-
-// The axis of the DAC offset dialog (1..12) and the channel of the pot
-// dialog (1..8): kept for the whole run, 1 at start.
-extern int32_t selectedDacAxis;
-extern int32_t selectedPotChannel;
-
 INT_PTR CALLBACK brk320DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The adjustment dialogs' parameter points at the selection they show and
+// change (from the menu: selectedDacAxis and selectedPotChannel of AppState).
 INT_PTR CALLBACK dacDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK potDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 

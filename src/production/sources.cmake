@@ -5,11 +5,11 @@ list(APPEND STATION_CORE_SOURCES
   ${dir}/kvcl_lines.cpp
 )
 list(APPEND STATION_WIN_SOURCES
+  ${dir}/adjustment_dialog.cpp
   ${dir}/brk310_test.cpp
   ${dir}/brk320_dialog.cpp
   ${dir}/dac_dialog.cpp
   ${dir}/dac_test.cpp
-  ${dir}/dialog_selection.cpp
   ${dir}/motion_axis_library.cpp
   ${dir}/pot_dialog.cpp
 )

@@ -7,6 +7,18 @@ uint32_t writeTimeoutMultiplier(uint32_t baudRate) {
   return baudRate == 0 ? 0 : 19200 / baudRate;
 }
 
+uint32_t writeWaitLimitMs(uint32_t baudRate, uint32_t byteCount) {
+  const uint64_t baud = baudRate == 0 ? 110 : baudRate;
+  const uint64_t lineMs = (uint64_t{byteCount} * 12 * 1000 + baud - 1) / baud;
+  const uint64_t limit = kWriteWaitSlackMs + lineMs;
+  return limit < 0xFFFFFFFEu ? static_cast<uint32_t>(limit) : 0xFFFFFFFEu;  // never INFINITE
+}
+
+uint32_t writeReportCode(bool succeeded, uint32_t systemError, uint32_t asked, uint32_t written) {
+  if (!succeeded) return systemError;
+  return written < asked ? kShortWriteCode : 0;
+}
+
 LineSettings lineSettingsFor(uint32_t baudRate, uint8_t byteSize, uint8_t parity,
                              uint8_t stopBits, uint8_t flowControl) {
   const bool dtrDsr = (flowControl & kFlowDtrDsr) != 0;

@@ -1,7 +1,8 @@
 // The serial line's settings as the port is given them, computed from the
 // stored settings without the platform: the write time-out per byte, the
-// members of the line settings block (DCB) that the station overwrites, and
-// the text of a transfer error report.
+// bound on the wait for a write and the judgement of its end, the members of
+// the line settings block (DCB) that the station overwrites, and the text of
+// a transfer error report.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,23 @@
 // division (174 at 110 baud, 0 at 38400 and above). A baud rate of 0 gives 0
 // instead of dividing by it.
 uint32_t writeTimeoutMultiplier(uint32_t baudRate);
+
+// How long the station waits for a write of `byteCount` bytes before it
+// cancels it: 2 s plus the bytes' time on the line at `baudRate`, counting 12
+// bits a byte (the longest frame), rounded up. A baud rate of 0 counts as
+// 110, the slowest the station offers. Never INFINITE.
+constexpr uint32_t kWriteWaitSlackMs = 2000;
+uint32_t writeWaitLimitMs(uint32_t baudRate, uint32_t byteCount);
+
+// The code a write that ended short is reported with: the system's
+// ERROR_TIMEOUT, since a port ends a write short when its write time-out runs
+// out.
+constexpr uint32_t kShortWriteCode = 1460;
+
+// The code to report for a write's end, 0 when it sent every byte: the
+// system's error when it failed, kShortWriteCode when it succeeded with fewer
+// bytes than asked.
+uint32_t writeReportCode(bool succeeded, uint32_t systemError, uint32_t asked, uint32_t written);
 
 // Flow-control bits of the stored setting, as ticked in the settings dialog.
 constexpr uint8_t kFlowDtrDsr = 1;

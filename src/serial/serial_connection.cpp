@@ -9,11 +9,23 @@
 #include "serial/serial_io.h"
 #include "serial/terminal.h"
 #include "state/app_state.h"
+#include "win32/wait_cursor.h"
 
 namespace {
 
 constexpr DWORD kPurgeAll = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR;
 constexpr DWORD kQueueSize = 4096;
+
+// A port whose far end is gone (a pulled USB-serial adapter) fails every
+// wait at once; the reader thread pauses this long before it tries again,
+// watching for a disconnect meanwhile. The failure is not reported.
+constexpr int kFailedWaitPauseMs = 100;
+constexpr int kPauseStepMs = 10;
+
+void pauseAfterFailedWait(const AppState& state) {
+  for (int waited = 0; waited < kFailedWaitPauseMs && state.port.connected; waited += kPauseStepMs)
+    Sleep(kPauseStepMs);
+}
 
 void closePort(AppState& state) {
   state.port.connected = false;
@@ -66,10 +78,8 @@ bool openAndStart(HWND mainWindow, AppState& state) {
 }  // namespace
 
 bool connectSerialPort(HWND mainWindow) {
-  HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
-  const bool connected = openAndStart(mainWindow, *appStateOf(mainWindow));
-  SetCursor(previous);
-  return connected;
+  WaitCursor waiting;
+  return openAndStart(mainWindow, *appStateOf(mainWindow));
 }
 
 bool applyCommSettings(HWND mainWindow) {
@@ -126,7 +136,8 @@ DWORD WINAPI serialReaderThread(LPVOID start) {
   wait.hEvent = event;
   while (state.port.connected) {
     DWORD mask = 0, ignored = 0;
-    if (!WaitCommEvent(state.port.comHandle, &mask, &wait) && GetLastError() == ERROR_IO_PENDING) {
+    bool waited = WaitCommEvent(state.port.comHandle, &mask, &wait) != FALSE;
+    if (!waited && GetLastError() == ERROR_IO_PENDING) {
       // Disconnect clears the event mask to end this wait; should the wait
       // have begun just after that, the thread sees the cleared flag here and
       // cancels it itself.
@@ -136,7 +147,11 @@ DWORD WINAPI serialReaderThread(LPVOID start) {
           break;
         }
       }
-      GetOverlappedResult(state.port.comHandle, &wait, &ignored, TRUE);
+      waited = GetOverlappedResult(state.port.comHandle, &wait, &ignored, TRUE) != FALSE;
+    }
+    if (!waited) {
+      pauseAfterFailedWait(state);
+      continue;
     }
     if ((mask & EV_RXCHAR) == 0) continue;
     // Draining stops at a disconnect too, or a controller that never stops

@@ -34,6 +34,17 @@ bool finishPending(const AppState& state, OVERLAPPED* overlapped, DWORD* count, 
   }
 }
 
+// Waits for a pending write at most `limitMs`; one that has not ended by
+// then is cancelled, and the wait goes on until the cancellation has ended
+// it (the port must be done with the caller's bytes). True when it completed;
+// otherwise `error` holds the system error it ended with.
+bool finishWrite(const AppState& state, OVERLAPPED* overlapped, DWORD limitMs, DWORD* count,
+                 DWORD* error) {
+  if (WaitForSingleObject(overlapped->hEvent, limitMs) == WAIT_TIMEOUT)
+    CancelIoEx(state.port.comHandle, overlapped);
+  return finishPending(state, overlapped, count, error);
+}
+
 }  // namespace
 
 void comErrorReport(HWND window, uint32_t code) {
@@ -46,14 +57,23 @@ void serialWrite(HWND mainWindow, const char* bytes, DWORD count) {
   if (!portOpen(state)) return;
 
   DWORD written = 0;
-  if (WriteFile(state.port.comHandle, bytes, count, &written, &state.port.writeOverlapped)) return;
+  if (WriteFile(state.port.comHandle, bytes, count, &written, &state.port.writeOverlapped)) {
+    if (written < count) comErrorReport(mainWindow, writeReportCode(true, 0, count, written));
+    return;
+  }
   DWORD error = GetLastError();
   if (error != ERROR_IO_PENDING) {
     reportLineErrors(mainWindow, state);
     return;
   }
-  if (finishPending(state, &state.port.writeOverlapped, &written, &error)) return;
-  comErrorReport(mainWindow, error);
+  // A line held by its handshake would keep the write, and the window, for
+  // ever: the wait is bounded by the bytes' time on the line.
+  const bool completed =
+      finishWrite(state, &state.port.writeOverlapped, writeWaitLimitMs(state.line.baudRate, count),
+                  &written, &error);
+  const DWORD code = writeReportCode(completed, error, count, written);
+  if (code == 0) return;
+  comErrorReport(mainWindow, code);
   reportLineErrors(mainWindow, state);
 }
 

@@ -9,9 +9,11 @@
 
 struct AppState;
 
-// Sends exactly `count` bytes and waits for the write to end; adds no line
-// ending. Failures are reported only as terminal text. With no open port it
-// sends nothing, reports nothing and returns at once.
+// Sends exactly `count` bytes and waits for the write to end, at most
+// writeWaitLimitMs (then the write is cancelled); adds no line ending.
+// Failures, cancellations and writes that end with fewer bytes than asked
+// are reported only as terminal text. With no open port it sends nothing,
+// reports nothing and returns at once.
 void serialWrite(HWND mainWindow, const char* bytes, DWORD count);
 
 // A key the operator typed in the main window (WM_CHAR): sent while

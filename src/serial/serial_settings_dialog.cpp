@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "res/serial_settings_ids.h"
 #include "serial/line_settings.h"
 #include "serial/serial_settings_fields.h"
 #include "serial/terminal.h"
@@ -86,7 +87,7 @@ void fillComboFromStringTable(HWND list, int firstId, const uint32_t* values, in
 void initSerialSettingsDialog(HWND dialog) {
   const AppState& state = *appStateOf(mainWindowOf(dialog));
 
-  HWND portList = GetDlgItem(dialog, kPortList);
+  HWND portList = GetDlgItem(dialog, IDC_PORT_LIST);
   for (int port = 1; port <= kPortEntryCount; ++port) {
     char name[16];
     std::snprintf(name, sizeof name, "COM%d", port);
@@ -96,9 +97,9 @@ void initSerialSettingsDialog(HWND dialog) {
   SendMessageA(portList, CB_SETCURSEL, static_cast<WPARAM>(state.line.portNumber) - 1, 0);
   EnableWindow(portList, !state.port.connected);
 
-  fillFromTable(dialog, kBaudList, kBaudEntries, state.line.baudRate);
+  fillFromTable(dialog, IDC_BAUD_LIST, kBaudEntries, state.line.baudRate);
 
-  HWND dataBitsList = GetDlgItem(dialog, kDataBitsList);
+  HWND dataBitsList = GetDlgItem(dialog, IDC_DATA_BITS_LIST);
   for (int bits = kFirstDataBits; bits < kFirstDataBits + kDataBitsEntryCount; ++bits) {
     char number[8];
     std::snprintf(number, sizeof number, "%d", bits);
@@ -106,16 +107,16 @@ void initSerialSettingsDialog(HWND dialog) {
     if (bits == state.line.byteSize) SendMessageA(dataBitsList, CB_SETCURSEL, entry, 0);
   }
 
-  fillFromTable(dialog, kParityList, kParityEntries, state.line.parity);
-  fillFromTable(dialog, kStopBitsList, kStopBitsEntries, state.line.stopBits);
+  fillFromTable(dialog, IDC_PARITY_LIST, kParityEntries, state.line.parity);
+  fillFromTable(dialog, IDC_STOP_BITS_LIST, kStopBitsEntries, state.line.stopBits);
 
-  tick(dialog, kDtrDsrBox, (state.line.flowControl & kFlowDtrDsr) != 0);
-  tick(dialog, kRtsCtsBox, (state.line.flowControl & kFlowRtsCts) != 0);
-  tick(dialog, kXonXoffBox, (state.line.flowControl & kFlowXonXoff) != 0);
-  tick(dialog, kAutoWrapBox, state.terminal.autoWrap);
-  tick(dialog, kNewLineBox, state.terminal.newLine);
-  tick(dialog, kLocalEchoBox, state.options.localEcho);
-  tick(dialog, kDisplayErrorsBox, state.options.displayErrors);
+  tick(dialog, IDC_DTR_DSR, (state.line.flowControl & kFlowDtrDsr) != 0);
+  tick(dialog, IDC_RTS_CTS, (state.line.flowControl & kFlowRtsCts) != 0);
+  tick(dialog, IDC_XON_XOFF, (state.line.flowControl & kFlowXonXoff) != 0);
+  tick(dialog, IDC_AUTO_WRAP, state.terminal.autoWrap);
+  tick(dialog, IDC_NEW_LINE, state.terminal.newLine);
+  tick(dialog, IDC_LOCAL_ECHO, state.options.localEcho);
+  tick(dialog, IDC_DISPLAY_ERRORS, state.options.displayErrors);
 }
 
 void storeSerialSettingsDialog(HWND dialog) {
@@ -123,21 +124,21 @@ void storeSerialSettingsDialog(HWND dialog) {
 
   // A list without a selection (its field held none of its entries, as a
   // hand-edited settings file may) keeps that field as it was.
-  const int port = selectedEntry(dialog, kPortList);
+  const int port = selectedEntry(dialog, IDC_PORT_LIST);
   if (port >= 0) state.line.portNumber = static_cast<uint8_t>(port + 1);
-  state.line.baudRate = storedValue(dialog, kBaudList, state.line.baudRate);
-  const int dataBits = selectedEntry(dialog, kDataBitsList);
+  state.line.baudRate = storedValue(dialog, IDC_BAUD_LIST, state.line.baudRate);
+  const int dataBits = selectedEntry(dialog, IDC_DATA_BITS_LIST);
   if (dataBits >= 0) state.line.byteSize = static_cast<uint8_t>(dataBits + kFirstDataBits);
-  state.line.parity = static_cast<uint8_t>(storedValue(dialog, kParityList, state.line.parity));
+  state.line.parity = static_cast<uint8_t>(storedValue(dialog, IDC_PARITY_LIST, state.line.parity));
   state.line.stopBits =
-      static_cast<uint8_t>(storedValue(dialog, kStopBitsList, state.line.stopBits));
+      static_cast<uint8_t>(storedValue(dialog, IDC_STOP_BITS_LIST, state.line.stopBits));
 
   state.line.flowControl = flowControlFromBoxes(
-      ticked(dialog, kDtrDsrBox), ticked(dialog, kRtsCtsBox), ticked(dialog, kXonXoffBox));
-  state.terminal.autoWrap = ticked(dialog, kAutoWrapBox);
-  state.terminal.newLine = ticked(dialog, kNewLineBox);
-  state.options.localEcho = ticked(dialog, kLocalEchoBox);
-  state.options.displayErrors = ticked(dialog, kDisplayErrorsBox);
+      ticked(dialog, IDC_DTR_DSR), ticked(dialog, IDC_RTS_CTS), ticked(dialog, IDC_XON_XOFF));
+  state.terminal.autoWrap = ticked(dialog, IDC_AUTO_WRAP);
+  state.terminal.newLine = ticked(dialog, IDC_NEW_LINE);
+  state.options.localEcho = ticked(dialog, IDC_LOCAL_ECHO);
+  state.options.displayErrors = ticked(dialog, IDC_DISPLAY_ERRORS);
   EndDialog(dialog, 1);
 }
 
@@ -155,7 +156,7 @@ INT_PTR CALLBACK serialSettingsDialogProc(HWND dialog, UINT message, WPARAM wPar
         case IDCANCEL:
           EndDialog(dialog, 0);
           break;
-        case kFontButton:
+        case IDC_FONT_BUTTON:
           chooseTerminalFont(dialog);
           break;
         default:

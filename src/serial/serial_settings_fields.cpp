@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "res/serial_settings_ids.h"
 #include "serial/line_settings.h"
 
 namespace {
@@ -23,9 +24,9 @@ constexpr int countOf(const uint32_t (&)[count]) {
   return static_cast<int>(count);
 }
 
-const StringTableList kBaudEntries = {4200, kBaudValues, countOf(kBaudValues)};
-const StringTableList kParityEntries = {4400, kParityValues, countOf(kParityValues)};
-const StringTableList kStopBitsEntries = {4500, kStopBitsValues, countOf(kStopBitsValues)};
+const StringTableList kBaudEntries = {IDS_BAUD_FIRST, kBaudValues, countOf(kBaudValues)};
+const StringTableList kParityEntries = {IDS_PARITY_FIRST, kParityValues, countOf(kParityValues)};
+const StringTableList kStopBitsEntries = {IDS_STOP_BITS_FIRST, kStopBitsValues, countOf(kStopBitsValues)};
 
 uint8_t flowControlFromBoxes(bool dtrDsr, bool rtsCts, bool xonXoff) {
   return static_cast<uint8_t>((dtrDsr ? kFlowDtrDsr : 0) | (rtsCts ? kFlowRtsCts : 0) |

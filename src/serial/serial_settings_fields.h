@@ -1,25 +1,10 @@
-// The serial settings dialog without its window: the ids of its controls,
-// the entries of its lists with the values they stand for, and the
+// The serial settings dialog without its window (its control and string ids
+// are in res/serial_settings_ids.h): the entries of its lists with the values they stand for, and the
 // flow-control bits kept by its three boxes. The dialog itself
 // (serial_settings_dialog.cpp) shows and stores through these.
 #pragma once
 
 #include <cstdint>
-
-// Controls of "SerialSettingsDlgBox" (the same numbers as in its template).
-constexpr int kPortList = 4000;
-constexpr int kBaudList = 4010;
-constexpr int kDataBitsList = 4020;
-constexpr int kParityList = 4030;
-constexpr int kStopBitsList = 4040;
-constexpr int kDtrDsrBox = 4050;
-constexpr int kRtsCtsBox = 4060;
-constexpr int kXonXoffBox = 4070;
-constexpr int kAutoWrapBox = 4080;
-constexpr int kNewLineBox = 4090;
-constexpr int kLocalEchoBox = 4100;
-constexpr int kFontButton = 4110;
-constexpr int kDisplayErrorsBox = 4120;
 
 // The lists filled from the string table: the text of entry i has the id
 // first + 10 * i, its item data is values[i].

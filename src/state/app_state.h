@@ -84,6 +84,11 @@ struct AppState {
   bool caretShown = false;
 
   char iniFilePath[MAX_PATH] = {};  // found by loadSettings when empty
+
+  // The axis of the DAC offset dialog (1..12) and the channel of the pot
+  // dialog (1..8): kept from one opening to the next, 1 at start, not saved.
+  int32_t selectedDacAxis = 1;
+  int32_t selectedPotChannel = 1;
 };
 
 // The record of a main window (its user data), or of a dialog's parent.

@@ -97,7 +97,7 @@ TEST(StationBootMonitorCommands, BringAControllerUpFromItsBootMonitor) {
   for (const char* image : {"rtems-vovede.hex", "gatefab-vovede.hex"})
     fs::copy_file(sourceDir() + "/sim/samples/rtems/" + image,
                   station.productionFolder() + "rtems/" + image);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the line feed of connecting
+  ASSERT_EQ(receivedWithin(station, "\n", 5000), "\n") << "the line feed of connecting";
 
   for (const BootMonitorStep& step : kBringUp) {
     SCOPED_TRACE(step.name);
@@ -144,11 +144,15 @@ TEST(StationBootMonitorCommands, ResetWhileUnconnectedStillTakesItsPauses) {
   ASSERT_EQ(station.value("title"), "VYR-ETH - Unconnected");
   station.controller().control("rx clear");
 
+  // Posted commands are taken in order: the Options dialog opens only once
+  // the reset has returned.
   const Clock::time_point start = Clock::now();
   station.drive("command 1300");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the command has begun
-  station.value("title");
+  station.drive("command 1350");
+  ASSERT_EQ(station.drive("wait-dialog Options 10000"), "ok");
   EXPECT_GE(msSince(start), 1000) << "500 ms after each of the two sends";
+  station.drive("click Options 2");
+  ASSERT_EQ(station.drive("gone Options 10000"), "ok");
   EXPECT_EQ(received(station), "") << "nothing reaches the controller";
   EXPECT_EQ(stateValue(station, "config_factory_default"), "0");
   EXPECT_EQ(station.value("count Error"), "0") << "no message box";

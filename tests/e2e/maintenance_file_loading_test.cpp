@@ -7,10 +7,8 @@
 // "Error" boxes.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "station_session.h"
@@ -36,17 +34,6 @@ std::vector<std::string> commandsReceived(StationSession& station) {
 bool controllerHasFile(StationSession& station, const std::string& path) {
   for (const std::string& line : station.controller().control("files").lines)
     if (line.substr(line.find(' ') + 1) == path) return true;
-  return false;
-}
-
-// Types a name into the file-open dialog and presses Open; a name typed
-// while the dialog still fills in its empty name box is typed again.
-bool chooseFile(StationSession& station, const std::string& typedName) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    station.drive("open-file Open " + driverEscape(typedName));
-    if (station.drive("gone Open 3000") == "ok") return true;
-  }
   return false;
 }
 
@@ -112,7 +99,7 @@ TEST(StationFileLoading, FilesReachTheRunningFirmwareWithTheirCommands) {
 
     station.drive("command " + std::to_string(load.command));
     ASSERT_EQ(station.drive("wait-dialog Open 10000"), "ok");
-    ASSERT_TRUE(chooseFile(station, load.fileName)) << "found in the folder the dialog starts in";
+    ASSERT_TRUE(station.chooseFile(load.fileName)) << "found in the folder the dialog starts in";
     if (load.message) {
       ASSERT_EQ(station.drive("wait-dialog Error 70000"), "ok");
       EXPECT_EQ(station.value("box-text Error"), load.message);

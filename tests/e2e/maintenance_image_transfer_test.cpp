@@ -56,18 +56,6 @@ void waitForCommandEnd(StationSession& station) {
   station.value("title");
 }
 
-// Types a name into the file-open dialog and presses Open. The dialog may
-// still be filling in its empty name box when it first shows, so a name
-// that did not take is typed again.
-bool chooseFile(StationSession& station, const std::string& typedName) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    station.drive("open-file Open " + driverEscape(typedName));
-    if (station.drive("gone Open 3000") == "ok") return true;
-  }
-  return false;
-}
-
 // A folder outside the station's folders, removed before and after use.
 struct OtherFolder {
   explicit OtherFolder(std::string where) : path(std::move(where)) { fs::remove_all(path); }
@@ -114,7 +102,7 @@ TEST(StationImageTransfer, DeveloperModeSendsTheChosenImageAndRemembersItsFolder
     station.controller().control("rx clear");
     station.drive(kLoadFirmwareToRam);
     ASSERT_EQ(station.drive("wait-dialog Open 10000"), "ok");
-    ASSERT_TRUE(chooseFile(station, choice.typed)) << "the file was found";
+    ASSERT_TRUE(station.chooseFile(choice.typed)) << "the file was found";
     waitForCommandEnd(station);
     EXPECT_EQ(received(station), kBootMonitorLines) << "the dialog comes after the two lines";
     EXPECT_EQ(stateValue(station, "image"), choice.image);

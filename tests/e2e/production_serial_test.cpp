@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "shared/expected_lines.h"
 #include "station_session.h"
 
 namespace fs = std::filesystem;
@@ -122,15 +123,7 @@ TEST_F(ProductionSerial, Brk310UploadsTheMacroFileAndStartsIt) {
 }
 
 TEST_F(ProductionSerial, DacTestStartsAndStopsThePattern) {
-  std::string start;
-  for (int n = 1; n <= 8; ++n) {
-    const std::string a = std::to_string(n);
-    start += "md" + a + "00," + a + "wc16384,wa10," + a + "wc49152,wa10,jr-4\r";
-  }
-  for (int n = 1; n <= 8; ++n) {
-    const std::string a = std::to_string(n);
-    start += a + "mn,gt" + a + "00,ar" + a + "01\r";
-  }
+  const std::string start = expected_lines::dacPatternStart();
   ASSERT_EQ(start.size(), 8u * 39 + 8u * 16);
   EXPECT_EQ(state("pattern_running"), "0");
 
@@ -203,8 +196,7 @@ TEST_F(ProductionSerial, DacOffsetDialogStepsTheSelectedAxis) {
 }
 
 TEST_F(ProductionSerial, PotDialogStepsTheSelectedChannel) {
-  const std::string opening =
-      "1wc32768,2wc32768,3wc32768,4wc32768\r5wc32768,6wc32768,7wc32768,8wc32768\r";
+  const std::string opening = expected_lines::kPotCentreLines;
   openDialog(1150, kPotDialog);
   EXPECT_EQ(receivedAfter(opening.size()), opening);
   EXPECT_EQ(checked(kPotDialog, 3000), "1") << "channel 1 on the first opening";

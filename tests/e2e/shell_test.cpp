@@ -79,22 +79,22 @@ TEST(StationWindow, ConnectsAndWorksAsTheControllersTerminal) {
   for (int i = 0; i < 100 && station.value("title") != "VYR-ETH - Connected"; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(station.value("title"), "VYR-ETH - Connected");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(received(station), "\n") << "one line feed after connecting, nothing else";
+  EXPECT_EQ(receivedWithin(station, "\n", 5000), "\n") << "one line feed after connecting";
 
-  station.controller().control("rx clear");
   station.drive("type ve\\r");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_EQ(received(station), "ve\r") << "typed bytes go out untranslated";
+  EXPECT_EQ(receivedWithin(station, "\nve\r", 5000), "\nve\r")
+      << "typed bytes go out untranslated, and nothing came between";
 
   station.drive("command 1010");
   for (int i = 0; i < 100 && station.value("title") != "VYR-ETH - Unconnected"; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(station.value("title"), "VYR-ETH - Unconnected");
   station.controller().control("rx clear");
+  // Posted messages are taken in order: the line feed of the Connect posted
+  // after the typing is the first byte that may arrive.
   station.drive("type xyz");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(received(station), "") << "typing while unconnected sends nothing";
+  station.drive("command 1000");
+  EXPECT_EQ(receivedWithin(station, "\n", 5000), "\n") << "typing while unconnected sends nothing";
 }
 
 TEST(StationWindow, AsksBeforeClosingAndSavesTheSettings) {
@@ -122,6 +122,39 @@ TEST(StationWindow, AsksBeforeClosingAndSavesTheSettings) {
   EXPECT_NE(saved.find("PromptOnExit=true"), std::string::npos) << saved;
   EXPECT_NE(saved.find("IP=127.0.0.1"), std::string::npos) << saved;
   EXPECT_NE(saved.find("[Serial Port]"), std::string::npos) << saved;
+}
+
+// Log-off while connected: the station agrees without its exit question; an
+// ending that is called off changes nothing; the session's end frees the
+// port and saves the settings (the system would then end the process).
+TEST(StationWindow, EndOfTheWindowsSessionSavesTheSettingsAndFreesThePort) {
+  StationOptions options;
+  options.extraSettings = "[General]\r\nPromptOnExit=true\r\n";
+  options.connect = true;
+  StationSession station(options);
+  ASSERT_TRUE(station.started()) << station.error();
+  fs::remove(station.settingsFile());
+
+  EXPECT_EQ(station.drive("end-session 0"), "ok 1");
+  EXPECT_FALSE(fs::exists(station.settingsFile())) << "called off: nothing saved";
+  EXPECT_EQ(station.value("title"), "VYR-ETH - Connected");
+
+  EXPECT_EQ(station.drive("end-session 1"), "ok 1");
+  EXPECT_EQ(station.value("title"), "VYR-ETH - Unconnected");
+  EXPECT_EQ(station.value("count \"Exit VYR ETH\""), "0") << "no exit question";
+  const std::string saved = readTextFile(station.settingsFile());
+  EXPECT_NE(saved.find("PromptOnExit=true"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("IP=127.0.0.1"), std::string::npos) << saved;
+
+  // The port is free: the controller's console takes a new connection.
+  station.controller().control("rx clear");
+  station.drive("command 1000");
+  EXPECT_EQ(receivedWithin(station, "\n", 5000), "\n");
+
+  station.drive("close");
+  ASSERT_EQ(station.drive("wait-dialog \"Exit VYR ETH\" 10000"), "ok");
+  station.drive("click \"Exit VYR ETH\" 1");
+  EXPECT_EQ(station.waitForExit(15000), 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/options_fields.h"
+#include "res/serial_settings_ids.h"
 #include "serial/serial_settings_fields.h"
 
 namespace {
@@ -49,6 +50,28 @@ TEST(SerialSettingsFields, FlowBitsAreRebuiltFromTheThreeBoxes) {
   };
   for (const auto& row : rows)
     EXPECT_EQ(flowControlFromBoxes(row.dtrDsr, row.rtsCts, row.xonXoff), row.flow) << row.name;
+}
+
+// Each list's texts take the ids from its first in steps of 10: no two lists
+// and no control of the dialog share one.
+TEST(SerialSettingsFields, StringTableListsTakeIdsOfTheirOwn) {
+  const struct {
+    const char* name;
+    const StringTableList& list;
+    int firstId;
+    int count;
+  } rows[] = {
+      {"baud rates", kBaudEntries, IDS_BAUD_FIRST, 13},
+      {"parity", kParityEntries, IDS_PARITY_FIRST, 5},
+      {"stop bits", kStopBitsEntries, IDS_STOP_BITS_FIRST, 3},
+  };
+  int previousLastId = IDC_DISPLAY_ERRORS;  // the dialog's last control
+  for (const auto& row : rows) {
+    EXPECT_EQ(row.list.firstStringId, row.firstId) << row.name;
+    EXPECT_EQ(row.list.count, row.count) << row.name;
+    EXPECT_GT(row.firstId, previousLastId) << row.name << ": after the ids before it";
+    previousLastId = row.firstId + kStringIdStep * (row.count - 1);
+  }
 }
 
 }  // namespace

@@ -17,6 +17,48 @@ TEST(LineSettings, WriteTimeoutMultiplierPerBaudRate) {
     EXPECT_EQ(writeTimeoutMultiplier(row.baud), row.multiplier) << row.baud << " baud";
 }
 
+TEST(LineSettings, WriteWaitIsTwoSecondsPlusTheBytesOnTheLine) {
+  const struct {
+    const char* name;
+    uint32_t baud;
+    uint32_t bytes;
+    uint32_t limitMs;
+  } rows[] = {
+      {"nothing", 38400, 0, 2000},
+      {"one byte at 38400, rounded up", 38400, 1, 2001},
+      {"line feed at 9600", 9600, 1, 2002},
+      {"3200 bytes at 38400", 38400, 3200, 3000},
+      {"8192 bytes at 115200", 115200, 8192, 2854},
+      {"80 bytes at 110", 110, 80, 2000 + 8728},
+      {"baud 0 counts as 110", 0, 80, 2000 + 8728},
+      {"long write at 110", 110, 0xFFFFFFFFu / 1000, 2000 + 468541855},
+      {"longest write at 110 is capped short of INFINITE", 110, 0xFFFFFFFFu, 0xFFFFFFFEu},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(writeWaitLimitMs(row.baud, row.bytes), row.limitMs) << row.name;
+}
+
+TEST(LineSettings, WriteEndsAreJudgedByResultAndCount) {
+  const struct {
+    const char* name;
+    bool succeeded;
+    uint32_t error;
+    uint32_t asked, written;
+    uint32_t code;
+  } rows[] = {
+      {"every byte", true, 0, 3, 3, 0},
+      {"nothing asked", true, 0, 0, 0, 0},
+      {"short", true, 0, 3, 1, kShortWriteCode},
+      {"none written", true, 0, 8192, 0, kShortWriteCode},
+      {"cancelled", false, 995, 8192, 64, 995},
+      {"failed with every byte counted", false, 31, 3, 3, 31},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(writeReportCode(row.succeeded, row.error, row.asked, row.written), row.code)
+        << row.name;
+  EXPECT_EQ(comErrorText(kShortWriteCode), "<Com Error 0x5b4>");
+}
+
 TEST(LineSettings, FlowControlBitsDriveOnlyTheirLines) {
   const struct {
     const char* name;

@@ -40,24 +40,34 @@ TEST(ToolCommandLine, ALineFitsTheBufferWithItsTerminator) {
 struct AddressRow {
   const char* name;
   const char* address;
-  bool usable;
+  AddressFault fault;
 };
 
-TEST(ToolCommandLine, AnAddressWithBlanksOrQuotesIsRefused) {
+TEST(ToolCommandLine, AnAddressThatWouldChangeTheToolsArgumentsIsRefused) {
   const AddressRow rows[] = {
-      {"dotted", "192.168.1.20", true},
-      {"loopback", "127.0.0.1", true},
-      {"host name", "controller-7", true},
-      {"blank inside", "127.0.0.1 -u root", false},
-      {"trailing blank", "127.0.0.1 ", false},
-      {"tab", "127.0.0.1\t", false},
-      {"line feed", "127.0.0.1\n", false},
-      {"carriage return", "\r127.0.0.1", false},
-      {"double quote", "127.0.0.1\"", false},
-      {"quote and blank", "a\" \"b", false},
+      {"dotted", "192.168.1.20", AddressFault::None},
+      {"loopback", "127.0.0.1", AddressFault::None},
+      {"host name", "controller-7", AddressFault::None},
+      {"dash inside", "a-b", AddressFault::None},
+      {"empty", "", AddressFault::Empty},
+      {"option", "-x", AddressFault::LeadingDash},
+      {"lone dash", "-", AddressFault::LeadingDash},
+      {"double dash", "--help", AddressFault::LeadingDash},
+      {"dash before address", "-127.0.0.1", AddressFault::LeadingDash},
+      {"lone blank", " ", AddressFault::BlankOrQuote},
+      {"blank inside", "127.0.0.1 -u root", AddressFault::BlankOrQuote},
+      {"trailing blank", "127.0.0.1 ", AddressFault::BlankOrQuote},
+      {"leading blank then dash", " -x", AddressFault::BlankOrQuote},
+      {"tab", "127.0.0.1\t", AddressFault::BlankOrQuote},
+      {"line feed", "127.0.0.1\n", AddressFault::BlankOrQuote},
+      {"carriage return", "\r127.0.0.1", AddressFault::BlankOrQuote},
+      {"double quote", "127.0.0.1\"", AddressFault::BlankOrQuote},
+      {"quote and blank", "a\" \"b", AddressFault::BlankOrQuote},
   };
-  for (const AddressRow& row : rows)
-    EXPECT_EQ(isUsableControllerAddress(row.address), row.usable) << row.name;
+  for (const AddressRow& row : rows) {
+    EXPECT_EQ(controllerAddressFault(row.address), row.fault) << row.name;
+    EXPECT_EQ(isUsableControllerAddress(row.address), row.fault == AddressFault::None) << row.name;
+  }
 }
 
 TEST(TransferMessages, TextsAreExact) {
@@ -79,13 +89,51 @@ TEST(TransferMessages, MendedFailuresAreOneLineEach) {
       exitCodeUnreadableMessage("c:\\p\\tftp.exe", 6),
       commandLineTooLongMessage("c:\\p\\tftp.exe", 1040),
       unusableAddressMessage(),
+      unusableAddressMessage(AddressFault::BlankOrQuote),
+      unusableAddressMessage(AddressFault::Empty),
+      unusableAddressMessage(AddressFault::LeadingDash),
   };
   EXPECT_EQ(texts[0], "Unable to read the exit code of c:\\p\\tftp.exe, error: 6");
   EXPECT_EQ(texts[1], "Command line for c:\\p\\tftp.exe is too long: 1040 characters, at most 1039");
   EXPECT_EQ(texts[2],
             "Invalid controller address: it must not contain white space or double quotes. "
             "Check the IP address in \"Tools | Options\".");
+  EXPECT_EQ(texts[3], texts[2]);
+  EXPECT_EQ(texts[4],
+            "Invalid controller address: it is empty. Check the IP address in \"Tools | Options\".");
+  EXPECT_EQ(texts[5],
+            "Invalid controller address: it must not start with \"-\". Check the IP address in "
+            "\"Tools | Options\".");
   for (const std::string& text : texts) EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+}
+
+struct ToolEndRow {
+  const char* name;
+  ChildVerdict verdict;
+  uint32_t readError;
+  int result;
+  const char* message;
+};
+
+// Every way a tool can end, and what the runner returns and shows for it.
+TEST(TransferMessages, EveryToolEndHasItsResultAndBox) {
+  const ToolEndRow rows[] = {
+      {"succeeded", {ChildOutcome::Succeeded, 0}, 0, 0, ""},
+      {"failed", {ChildOutcome::Failed, 3}, 0, 1, "Tftp returned error 3"},
+      {"timed out", {ChildOutcome::TimedOut, kStillActive}, 0, 1,
+       "CreateProcess() took longer than 60 seconds to complete"},
+      {"timed out after exit", {ChildOutcome::TimedOut, 0}, 0, 1,
+       "CreateProcess() took longer than 60 seconds to complete"},
+      {"status unreadable", {ChildOutcome::StatusUnreadable, 0}, 6, 1,
+       "Unable to read the exit code of c:\\p\\tftp.exe, error: 6"},
+      {"status unreadable, access", {ChildOutcome::StatusUnreadable, kStillActive}, 5, 1,
+       "Unable to read the exit code of c:\\p\\tftp.exe, error: 5"},
+  };
+  for (const ToolEndRow& row : rows) {
+    const ToolEnd end = judgeToolEnd(kTftpTool, "c:\\p\\tftp.exe", row.verdict, row.readError);
+    EXPECT_EQ(end.result, row.result) << row.name;
+    EXPECT_EQ(end.message, row.message) << row.name;
+  }
 }
 
 }  // namespace

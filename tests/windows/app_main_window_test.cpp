@@ -181,6 +181,35 @@ TEST_F(MainWindow, ConnectionFailureWarnsAndExitAsksAQuestion) {
   EXPECT_EQ(shown[0].style, UINT(MB_ICONQUESTION | MB_OKCANCEL));
 }
 
+// At log-off or shutdown: the query is agreed to without the exit question,
+// an ending that is called off changes nothing, and the session's end saves
+// the settings as destruction does; a destruction after it saves again.
+TEST_F(MainWindow, EndOfTheWindowsSessionSavesTheSettings) {
+  open();
+  char iniPath[MAX_PATH];
+  computeSettingsFilePath(iniPath);
+  state_->options.promptOnExit = true;
+  state_->options.controllerIp = "127.0.0.9";
+  state_->line.baudRate = 19200;
+
+  BoxWatcher boxes({"Exit VYR ETH", "Error"});
+  EXPECT_EQ(SendMessageA(window_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+  EXPECT_EQ(SendMessageA(window_, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF), 0);
+  EXPECT_EQ(iniValue(iniPath, "Controller", "IP"), "<absent>") << "called off: nothing saved";
+  EXPECT_EQ(iniValue(iniPath, "General", "PromptOnExit"), "false");
+
+  EXPECT_EQ(SendMessageA(window_, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF), 0);
+  EXPECT_EQ(iniValue(iniPath, "Controller", "IP"), "127.0.0.9");
+  EXPECT_EQ(iniValue(iniPath, "Serial Port", "BaudRate"), "19200");
+  EXPECT_EQ(iniValue(iniPath, "General", "PromptOnExit"), "true");
+  EXPECT_TRUE(IsWindow(window_)) << "the system ends the process, not the window";
+
+  state_->options.controllerIp = "127.0.0.10";
+  DestroyWindow(window_);
+  EXPECT_EQ(iniValue(iniPath, "Controller", "IP"), "127.0.0.10");
+  EXPECT_TRUE(boxes.seen().empty()) << boxes.seen()[0].caption << ": " << boxes.seen()[0].text;
+}
+
 // First start on a PC without the station's folders: the path question
 // (Yes and No, no icon), then on Yes the autodetect failure (OK, no icon),
 // both owned by the main window before it is shown.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "res/resource.h"
+#include "res/serial_settings_ids.h"
 #include "serial/serial_settings_dialog.h"
 #include "serial/serial_settings_fields.h"
 #include "state/app_state.h"
@@ -200,18 +201,21 @@ TEST_F(SerialSettingsDialog, EveryListEntryStoresItsValueAndIsShownAgain) {
     std::vector<uint32_t> stored;
     std::function<uint32_t(const AppState&)> field;
   } lists[] = {
-      {"port", kPortList, {1, 2, 3, 4}, [](const AppState& s) { return s.line.portNumber; }},
+      {"port", IDC_PORT_LIST, {1, 2, 3, 4}, [](const AppState& s) { return s.line.portNumber; }},
       {"baud rate",
-       kBaudList,
+       IDC_BAUD_LIST,
        {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 128000, 256000},
        [](const AppState& s) { return s.line.baudRate; }},
-      {"data bits", kDataBitsList, {5, 6, 7, 8}, [](const AppState& s) { return s.line.byteSize; }},
+      {"data bits",
+       IDC_DATA_BITS_LIST,
+       {5, 6, 7, 8},
+       [](const AppState& s) { return s.line.byteSize; }},
       {"parity (None, Even, Odd, Mark, Space)",
-       kParityList,
+       IDC_PARITY_LIST,
        {0, 2, 1, 3, 4},
        [](const AppState& s) { return s.line.parity; }},
       {"stop bits (1, 1.5, 2)",
-       kStopBitsList,
+       IDC_STOP_BITS_LIST,
        {0, 1, 2},
        [](const AppState& s) { return s.line.stopBits; }},
   };
@@ -254,8 +258,8 @@ TEST_F(SerialSettingsDialog, ChosenFontChangesTheCellAndStaysAfterCancel) {
   int faces = 0;
 
   const SettingsCommand command = operateSettingsDialog(window_, [&](HWND dialog) {
-    selectEntry(dialog, kBaudList, 0);  // 110 baud: undone by Cancel
-    press(dialog, kFontButton);
+    selectEntry(dialog, IDC_BAUD_LIST, 0);  // 110 baud: undone by Cancel
+    press(dialog, IDC_FONT_BUTTON);
     HWND fontDialog = nullptr;
     fontDialogSeen = waitFor(10000, [&] { return (fontDialog = findOwnDialog("Font")) != nullptr; });
     if (!fontDialogSeen) return press(dialog, IDCANCEL);
@@ -301,9 +305,9 @@ TEST_F(SerialSettingsDialog, EvenParityWithOneStopBitReachesTheOpenPort) {
 
   bool portListEnabled = true;
   const SettingsCommand command = operateSettingsDialog(window_, [&](HWND dialog) {
-    portListEnabled = IsWindowEnabled(GetDlgItem(dialog, kPortList)) != FALSE;
-    selectEntry(dialog, kParityList, 1);    // Even
-    selectEntry(dialog, kStopBitsList, 0);  // 1
+    portListEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_PORT_LIST)) != FALSE;
+    selectEntry(dialog, IDC_PARITY_LIST, 1);    // Even
+    selectEntry(dialog, IDC_STOP_BITS_LIST, 0);  // 1
     press(dialog, IDOK);
   });
   ASSERT_TRUE(command.dialogAppeared);
@@ -334,7 +338,7 @@ TEST_F(SerialSettingsDialog, CancelWhileConnectedAppliesAndReportsARefusingPort)
   state_->port.connected = true;
 
   const SettingsCommand command = operateSettingsDialog(window_, [&](HWND dialog) {
-    selectEntry(dialog, kBaudList, 0);  // 110 baud, then Cancel
+    selectEntry(dialog, IDC_BAUD_LIST, 0);  // 110 baud, then Cancel
     press(dialog, IDCANCEL);
   });
   ASSERT_TRUE(command.dialogAppeared);

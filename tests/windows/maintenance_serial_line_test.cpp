@@ -52,6 +52,24 @@ class Listener {
     taken.swap(chunks_);
     return taken;
   }
+  // Takes what has arrived once it holds at least `size` bytes, or what there
+  // is when the time has passed.
+  std::vector<Chunk> takeAtLeast(size_t size, DWORD withinMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        size_t arrived = 0;
+        for (const Chunk& chunk : chunks_) arrived += chunk.bytes.size();
+        if (arrived >= size || GetTickCount() - start >= withinMs) {
+          std::vector<Chunk> taken;
+          taken.swap(chunks_);
+          return taken;
+        }
+      }
+      Sleep(5);
+    }
+  }
 
  private:
   FarEnd& controller_;
@@ -132,11 +150,9 @@ TEST_F(BootMonitorLine, CommandsGoOutExactlyWithTheirPauses) {
     DeleteFileA((bench.tools() + "tool_record.txt").c_str());
     SendMessageA(window_, WM_COMMAND, row.id, 0);
     const DWORD returnedAt = timeGetTime();
-    Sleep(100);  // the last bytes reach the far end
-    const std::vector<Chunk> chunks = listener.take();
-
     std::string expected, received;
     for (const Step& step : row.steps) expected += step.bytes;
+    const std::vector<Chunk> chunks = listener.takeAtLeast(expected.size(), 5000);
     for (const Chunk& chunk : chunks) received += chunk.bytes;
     EXPECT_EQ(received, expected) << row.name;
     if (received != expected) continue;

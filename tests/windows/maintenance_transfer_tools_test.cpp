@@ -128,14 +128,27 @@ TEST_F(TransferTools, AddressThatWouldChangeTheArgumentsIsRefused) {
   bench_.installTool("ncftpput.exe");
   bench_.installTool("tftp.exe");
   bench_.writeFile("a.hex");
-  for (const char* address : {"127.0.0.1 -u admin", "127.0.0.1\t", "127.0.0.1\" \"x"}) {
-    state().options.controllerIp = address;
+  const char kBlank[] =
+      "Error: Invalid controller address: it must not contain white space or double quotes. "
+      "Check the IP address in \"Tools | Options\".";
+  const char kEmpty[] =
+      "Error: Invalid controller address: it is empty. Check the IP address in "
+      "\"Tools | Options\".";
+  const char kDash[] =
+      "Error: Invalid controller address: it must not start with \"-\". Check the IP address "
+      "in \"Tools | Options\".";
+  const struct {
+    const char* address;
+    const char* box;
+  } rows[] = {
+      {"127.0.0.1 -u admin", kBlank}, {"127.0.0.1\t", kBlank}, {"127.0.0.1\" \"x", kBlank},
+      {"", kEmpty},                   {"-x", kDash},           {"-", kDash},
+  };
+  for (const auto& row : rows) {
+    state().options.controllerIp = row.address;
     for (bool ftp : {true, false}) {
-      EXPECT_EQ(run(ftp, "a.hex"), 1) << address;
-      EXPECT_EQ(onlyBox(),
-                "Error: Invalid controller address: it must not contain white space or double "
-                "quotes. Check the IP address in \"Tools | Options\".")
-          << address;
+      EXPECT_EQ(run(ftp, "a.hex"), 1) << "[" << row.address << "]";
+      EXPECT_EQ(onlyBox(), row.box) << "[" << row.address << "]";
     }
   }
   EXPECT_FALSE(bench_.lastRun()) << "a tool was started";

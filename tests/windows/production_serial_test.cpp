@@ -14,6 +14,7 @@
 #include "production/production_commands.h"
 #include "production_test_support.h"
 #include "res/resource.h"
+#include "shared/expected_lines.h"
 #include "state/app_state.h"
 #include "support/far_end.h"
 #include "support/message_box_answerer.h"
@@ -29,8 +30,7 @@ constexpr long long kToleranceMs = 2;
 
 constexpr char kDacCaption[] = "DAC Offset Adjustment";
 constexpr char kPotCaption[] = "Digital Pot Adjustment";
-constexpr char kPotCentreLines[] =
-    "1wc32768,2wc32768,3wc32768,4wc32768\r5wc32768,6wc32768,7wc32768,8wc32768\r";
+using expected_lines::kPotCentreLines;
 
 long long msSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -208,7 +208,7 @@ TEST_F(ProductionLine, DacDialogSendsOneLinePerButtonForTheSelectedAxis) {
   });
   ASSERT_TRUE(run.found);
   EXPECT_EQ(firstShown, std::vector<int>{3000}) << "the first opening shows Axis 1";
-  EXPECT_EQ(selectedDacAxis, 12);
+  EXPECT_EQ(appStateOf(window_)->selectedDacAxis, 12);
 
   run = openFromMenu(IDM_OFFSET_ADJUSTMENT, kDacCaption, [&](HWND dialog) {
     reopenedShown = checkedRadios(dialog, 12);
@@ -237,11 +237,12 @@ TEST_F(ProductionLine, DacDialogKeepsOrAbandonsTheOffsets) {
   for (const CloseRow& row : rows) {
     int focus = 0;
     const ModalRun run =
-        openDirectly("DACDialog", dacDialogProc, &selectedDacAxis, kDacCaption, [&](HWND dialog) {
-          focus = focusedControlId(dialog);
-          row.close(dialog);
-          EXPECT_TRUE(waitUntilClosed(dialog)) << row.name;
-        });
+        openDirectly("DACDialog", dacDialogProc, &appStateOf(window_)->selectedDacAxis, kDacCaption,
+                     [&](HWND dialog) {
+                       focus = focusedControlId(dialog);
+                       row.close(dialog);
+                       EXPECT_TRUE(waitUntilClosed(dialog)) << row.name;
+                     });
     ASSERT_TRUE(run.found) << row.name;
     EXPECT_EQ(focus, IDOK) << row.name << ": focus starts on OK";
     EXPECT_EQ(run.result, row.result) << row.name;
@@ -272,7 +273,7 @@ TEST_F(ProductionLine, PotDialogCentresThePotsThenStepsTheSelectedChannel) {
   ASSERT_TRUE(run.found);
   EXPECT_EQ(opening, kPotCentreLines);
   EXPECT_EQ(firstShown, std::vector<int>{3000}) << "the first opening shows Chan 1";
-  EXPECT_EQ(selectedPotChannel, 3);
+  EXPECT_EQ(appStateOf(window_)->selectedPotChannel, 3);
 
   run = openFromMenu(IDM_POT_ADJUSTMENT, kPotCaption, [&](HWND dialog) {
     reopenedShown = checkedRadios(dialog, 8);
@@ -307,13 +308,14 @@ TEST_F(ProductionLine, PotDialogWriteProtectsOnlyOnOk) {
   };
   for (const CloseRow& row : rows) {
     int focus = 0;
-    const ModalRun run = openDirectly("PotDialog", potDialogProc, &selectedPotChannel, kPotCaption,
-                                      [&](HWND dialog) {
-                                        focus = focusedControlId(dialog);
-                                        controller_->receive(2000, sizeof kPotCentreLines - 1);
-                                        row.close(dialog);
-                                        EXPECT_TRUE(waitUntilClosed(dialog)) << row.name;
-                                      });
+    const ModalRun run =
+        openDirectly("PotDialog", potDialogProc, &appStateOf(window_)->selectedPotChannel,
+                     kPotCaption, [&](HWND dialog) {
+                       focus = focusedControlId(dialog);
+                       controller_->receive(2000, sizeof kPotCentreLines - 1);
+                       row.close(dialog);
+                       EXPECT_TRUE(waitUntilClosed(dialog)) << row.name;
+                     });
     ASSERT_TRUE(run.found) << row.name;
     EXPECT_EQ(focus, IDOK) << row.name << ": focus starts on OK";
     EXPECT_EQ(run.result, row.result) << row.name;
@@ -329,15 +331,7 @@ bool dacTestChecked(HWND window) {
 }
 
 TEST_F(ProductionLine, DacTestStartsAndStopsThePattern) {
-  std::string start;
-  for (int n = 1; n <= 8; ++n) {
-    const std::string a = std::to_string(n);
-    start += "md" + a + "00," + a + "wc16384,wa10," + a + "wc49152,wa10,jr-4\r";
-  }
-  for (int n = 1; n <= 8; ++n) {
-    const std::string a = std::to_string(n);
-    start += a + "mn,gt" + a + "00,ar" + a + "01\r";
-  }
+  const std::string start = expected_lines::dacPatternStart();
   ASSERT_EQ(start.size(), 8u * 39 + 8u * 16);
   EXPECT_FALSE(dacTestChecked(window_));
 

@@ -7,12 +7,14 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <thread>
 
 #include "app/main_window.h"
 #include "res/resource.h"
 #include "serial/serial_connection.h"
+#include "serial/line_settings.h"
 #include "serial/serial_io.h"
 #include "state/app_state.h"
 #include "support/far_end.h"
@@ -104,6 +106,32 @@ TEST_F(SerialLine, DisconnectReturnsWhileTheControllerSendsAtFullSpeed) {
   flood.join();
   EXPECT_FALSE(state_->port.connected);
   EXPECT_LT(took, 10000u) << "disconnect hung while the reader thread was busy";
+}
+
+// The Windows session ends while connected: the port is taken down as by
+// Disconnect; the destruction that may follow finds it closed.
+TEST_F(SerialLine, EndOfTheWindowsSessionClosesThePort) {
+  FarEnd controller(farEndPort());
+  ASSERT_TRUE(controller.connected());
+  command(IDM_CONNECT);
+  ASSERT_TRUE(state_->port.connected);
+  EXPECT_EQ(controller.receive(1000, 2), "\n");
+
+  SendMessageA(window_, WM_ENDSESSION, FALSE, 0);
+  EXPECT_TRUE(state_->port.connected) << "an ending called off changes nothing";
+  SendMessageA(window_, WM_ENDSESSION, TRUE, 0);
+  EXPECT_FALSE(state_->port.connected);
+  EXPECT_EQ(state_->port.comHandle, nullptr);
+  EXPECT_EQ(state_->port.readerThread, nullptr);
+  EXPECT_EQ(windowTitle(window_), "VYR-ETH - Unconnected");
+
+  DestroyWindow(window_);
+  window_ = nullptr;
+  // The port is free again: this process can open it.
+  HANDLE port = CreateFileA("COM2", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OVERLAPPED, nullptr);
+  EXPECT_NE(port, INVALID_HANDLE_VALUE);
+  if (port != INVALID_HANDLE_VALUE) CloseHandle(port);
 }
 
 TEST_F(SerialLine, ReadsTakeAtMostEightyQueuedBytes) {
@@ -213,6 +241,48 @@ TEST_F(SerialFailures, PendingWriteThatFailsIsReportedInTheTerminal) {
   EXPECT_EQ(std::string(state.terminal.screen, kScreenColumns),
             report + blank.substr(report.size()));
   EXPECT_EQ(state.terminal.cursorColumn, static_cast<int32_t>(report.size()));
+  CloseHandle(state.port.comHandle);
+  state.port.comHandle = nullptr;
+  CloseHandle(readerEnd);
+}
+
+// A write the line never takes (a handshake line that is never raised) is
+// cancelled once its bound has passed, 2 s plus its bytes' time on the line,
+// and reported with the system's code for the cancelled write. The pipe's
+// reader takes nothing, as such a line would.
+TEST_F(SerialFailures, WriteTheLineNeverTakesIsCancelledAndReported) {
+  window_ = createQuietMainWindow();
+  AppState& state = *appStateOf(window_);
+  state.line.baudRate = 115200;
+  const std::string pipe = "\\\\.\\pipe\\vyr-held-line-" + std::to_string(GetCurrentProcessId());
+  HANDLE readerEnd = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                                      PIPE_TYPE_BYTE, 1, 64, 64, 0, nullptr);
+  ASSERT_NE(readerEnd, INVALID_HANDLE_VALUE);
+  state.port.comHandle = CreateFileA(pipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+  ASSERT_NE(state.port.comHandle, INVALID_HANDLE_VALUE);
+
+  // Should the bound not hold, the reader's end is closed after 30 s so that
+  // the test fails instead of hanging.
+  std::atomic<bool> returned{false};
+  std::thread guard([&] {
+    for (int waited = 0; waited < 30000 && !returned; waited += 50) Sleep(50);
+    if (!returned) DisconnectNamedPipe(readerEnd);
+  });
+  const std::string held(8192, 'x');
+  const DWORD start = GetTickCount();
+  serialWrite(window_, held.data(), static_cast<DWORD>(held.size()));
+  const DWORD took = GetTickCount() - start;
+  returned = true;
+  guard.join();
+  printf("held write of 8192 bytes at 115200 baud returned after %lu ms (bound %u ms)\n", took,
+         writeWaitLimitMs(115200, 8192));
+
+  const std::string report = "<Com Error 0x3e3>";
+  const std::string blank(kScreenColumns, ' ');
+  EXPECT_EQ(std::string(state.terminal.screen, kScreenColumns),
+            report + blank.substr(report.size()));
+  EXPECT_LT(took, 30000u) << "the write was not cancelled at its bound";
   CloseHandle(state.port.comHandle);
   state.port.comHandle = nullptr;
   CloseHandle(readerEnd);

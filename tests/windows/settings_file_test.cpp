@@ -11,6 +11,7 @@
 #include "app/settings_file.h"
 #include "app/settings_table.h"
 #include "state/app_state.h"
+#include "support/box_watcher.h"
 #include "support/message_box_answerer.h"
 #include "support/station_window.h"
 
@@ -333,6 +334,30 @@ TEST_F(StationRoots, RootWithoutRtemsFolderEmptiesEveryFolder) {
         &s.folders.macroPath, &s.folders.rtemsPath, &s.folders.lastUsedPath})
     EXPECT_EQ(*path, "");
   EXPECT_EQ(s.options.controllerIp, "127.0.0.1") << "only the folders are touched";
+}
+
+// A settings file in a folder that does not exist: one box for the whole
+// save names the file and the system error, and nothing else changes.
+TEST(SettingsFile, FileThatCannotBeWrittenIsReportedOncePerSave) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string folder = std::string(temp) + "vyr-missing-" + std::to_string(GetCurrentProcessId());
+  removeTree(folder);
+  const std::string path = folder + "\\vyr_eth.ini";
+  RecordWindow window(path);
+  window.state().options.controllerIp = "127.0.0.5";
+
+  for (int save = 1; save <= 2; ++save) {
+    BoxWatcher boxes({"Error"});
+    EXPECT_FALSE(saveSettings(window.hwnd()));
+    const std::vector<SeenBox> shown = boxes.seen();
+    ASSERT_EQ(shown.size(), 1u) << "save " << save;
+    EXPECT_EQ(shown[0].text, "Unable to save the settings to " + path + ", error: 3");
+    EXPECT_EQ(shown[0].style, UINT(MB_ICONERROR | MB_OK));
+    EXPECT_EQ(shown[0].owner, window.hwnd());
+  }
+  EXPECT_EQ(GetFileAttributesA(folder.c_str()), INVALID_FILE_ATTRIBUTES) << "no folder is made";
+  EXPECT_EQ(window.state().options.controllerIp, "127.0.0.5");
 }
 
 TEST_F(StationRoots, MinimisedWindowLeavesThePlacementInTheFile) {

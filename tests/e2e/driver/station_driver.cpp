@@ -10,6 +10,8 @@
 //   command ID                      posts WM_COMMAND ID to the main window
 //   type TEXT                       posts WM_CHAR per byte to the main window
 //   close                           posts WM_CLOSE to the main window
+//   end-session 0|1                 sends WM_QUERYENDSESSION, then WM_ENDSESSION with that
+//                                   wParam, as at log-off -> ok QUERY_RESULT
 //   wait-dialog CAPTION MS          a dialog or message box -> ok
 //   gone CAPTION MS                 waits until no such dialog remains
 //   box-text CAPTION                the text of a message box
@@ -164,6 +166,18 @@ std::string handle(std::istringstream& in) {
   if (verb == "close") {
     PostMessageA(mainWindow, WM_CLOSE, 0, 0);
     return ok();
+  }
+  if (verb == "end-session") {
+    int ending = 0;
+    in >> ending;
+    DWORD_PTR agreed = 0, ignored = 0;
+    if (!SendMessageTimeoutA(mainWindow, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                             10000, &agreed))
+      return "err no answer to WM_QUERYENDSESSION";
+    if (!SendMessageTimeoutA(mainWindow, WM_ENDSESSION, ending != 0, ENDSESSION_LOGOFF,
+                             SMTO_NORMAL, 10000, &ignored))
+      return "err no answer to WM_ENDSESSION";
+    return ok(std::to_string(agreed));
   }
   if (verb == "wait-dialog" || verb == "gone") {
     int ms = 0;

@@ -177,6 +177,16 @@ std::string received(StationSession& station) {
   return vctl::consoleBytes(vctl::parseConsoleLog(station.controller().control("rx").lines));
 }
 
+std::string receivedWithin(StationSession& station, const std::string& expected, int withinMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(withinMs);
+  for (;;) {
+    const std::string bytes = received(station);
+    if (bytes == expected || expected.compare(0, bytes.size(), bytes) != 0) return bytes;
+    if (std::chrono::steady_clock::now() >= deadline) return bytes;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 StationSession::StationSession(const StationOptions& options) {
   if (!preparePrefix()) return;
   if (options.startController) {
@@ -201,6 +211,13 @@ StationSession::StationSession(const StationOptions& options) {
     for (int i = 0; i < 100 && drive("title") != "ok VYR-ETH - Connected"; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (drive("title") != "ok VYR-ETH - Connected") error_ = "the station did not connect";
+    // The title changes before the connect's line feed has crossed the pty:
+    // wait for it, so that a test clearing the console log right away does
+    // not find it there afterwards.
+    for (int i = 0; controller_ && error_.empty() && i < 100 &&
+                    received(*this).find('\n') == std::string::npos;
+         ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }
 
@@ -340,6 +357,15 @@ std::string StationSession::value(const std::string& request) {
   const std::string reply = drive(request);
   EXPECT_EQ(reply.rfind("ok", 0), 0u) << request << " -> " << reply;
   return reply.size() > 3 ? driverUnescape(reply.substr(3)) : "";
+}
+
+bool StationSession::chooseFile(const std::string& typedName) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    drive("open-file Open " + driverEscape(typedName));
+    if (drive("gone Open 3000") == "ok") return true;
+  }
+  return false;
 }
 
 int StationSession::waitForExit(int timeoutMs) {

@@ -42,6 +42,11 @@ class StationSession {
   std::string drive(const std::string& request);
   // The value after "ok " of a request that must succeed (test failure otherwise).
   std::string value(const std::string& request);
+  // Types a name into the station's file-open dialog "Open" and presses
+  // Open; true once the dialog has gone. The dialog may still be filling in
+  // its empty name box when it first shows, so a name that did not take is
+  // typed again (three tries).
+  bool chooseFile(const std::string& typedName);
 
   vctl::SimProcess& controller() { return *controller_; }
   pid_t stationPid() const { return stationPid_; }
@@ -86,3 +91,8 @@ std::string settingsValue(const std::string& iniText, const std::string& section
 // Console bytes the controller received since its log was last cleared, and
 // the chunks with their times.
 std::string received(StationSession& station);
+
+// Polls what the controller received until it is `expected`, or no longer
+// on the way to it (not a prefix), or `withinMs` has passed; returns the last
+// reading.
+std::string receivedWithin(StationSession& station, const std::string& expected, int withinMs);

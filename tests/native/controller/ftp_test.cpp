@@ -1,13 +1,18 @@
 // The FTP server against our own client and, where present, curl: uploads
 // into /update and /home/user, refusals of other places, and refusal while
-// the boot monitor runs.
+// the boot monitor runs; uploads of one name at once, a control connection
+// lost mid-upload, refused command lines, and the cap on connections.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "control_client.h"
+#include "ftp_command.h"
 #include "sim_launcher.h"
 #include "test_support.h"
 
@@ -29,6 +34,130 @@ struct Ftp : ::testing::Test {
         ASSERT_EQ(vtest::ftpCommand(c, "PASS me@").substr(0, 3), "230");
     }
 };
+
+// An upload held open half-way: logged in, data connected, STOR answered 150.
+struct OpenUpload {
+    vtest::FtpClient control;
+    int dataFd = -1;
+    ~OpenUpload() { vctl::closeFd(dataFd); }
+};
+
+::testing::AssertionResult beginUpload(uint16_t port, const std::string& name, OpenUpload& u) {
+    if (!vtest::ftpLogin(u.control, port, "/update")) return ::testing::AssertionFailure() << "login failed";
+    std::string pasv = vtest::ftpCommand(u.control, "PASV");
+    unsigned h1, h2, h3, h4, p1, p2;
+    size_t open = pasv.find('(');
+    if (open == std::string::npos ||
+        sscanf(pasv.c_str() + open, "(%u,%u,%u,%u,%u,%u)", &h1, &h2, &h3, &h4, &p1, &p2) != 6)
+        return ::testing::AssertionFailure() << pasv;
+    std::string error;
+    u.dataFd = vctl::connectTcp("127.0.0.1", static_cast<uint16_t>(p1 * 256 + p2), 3000, &error);
+    if (u.dataFd < 0) return ::testing::AssertionFailure() << error;
+    std::string mark = vtest::ftpCommand(u.control, "STOR " + name);
+    if (mark.compare(0, 3, "150") != 0) return ::testing::AssertionFailure() << mark;
+    return ::testing::AssertionSuccess();
+}
+
+// Bytes of one client: its letter throughout, so a mix would show.
+std::string clientBytes(char letter, size_t size) { return std::string(size, letter); }
+
+TEST_F(Ftp, ConcurrentUploadsOfOneName) {
+    struct Row {
+        const char* name;
+        bool secondLosesControl;  // the second client's control connection closes half-way
+        char stays;               // whose bytes the name holds at the end
+    };
+    const Row rows[] = {
+        {"both complete: the later one stays", false, 'B'},
+        {"the second one's control connection closes", true, 'A'},
+    };
+    const size_t half = 3u << 20;
+    for (const Row& r : rows) {
+        std::string name = std::string(r.secondLosesControl ? "lost" : "both") + ".hex";
+        OpenUpload a, b;
+        ASSERT_TRUE(beginUpload(port, name, a)) << r.name;
+        ASSERT_TRUE(beginUpload(port, name, b)) << r.name;
+        ASSERT_TRUE(vctl::sendAll(a.dataFd, clientBytes('A', half)));
+        ASSERT_TRUE(vctl::sendAll(b.dataFd, clientBytes('B', half)));
+        if (r.secondLosesControl) vctl::closeFd(b.control.reader.fd);
+        ASSERT_TRUE(vctl::sendAll(a.dataFd, clientBytes('A', half)));
+        vctl::closeFd(a.dataFd);
+        EXPECT_EQ(vtest::ftpReply(a.control).substr(0, 3), "226") << r.name;
+        vctl::sendAll(b.dataFd, clientBytes('B', half));
+        vctl::closeFd(b.dataFd);
+        if (r.secondLosesControl) {
+            EXPECT_TRUE(vtest::waitForEvent(sim, "ftp not stored update/" + name)) << r.name;
+        } else {
+            EXPECT_EQ(vtest::ftpReply(b.control).substr(0, 3), "226") << r.name;
+        }
+        std::string held = stored("update/" + name);
+        EXPECT_TRUE(held == clientBytes(r.stays, 2 * half))
+            << r.name << ": " << held.size() << " bytes starting " << held.substr(0, 8);
+        EXPECT_EQ(vtest::folderEntries(sim.info().root + "/update"), std::vector<std::string>{name})
+            << r.name << ": no temporary file left";
+        ASSERT_TRUE(sim.control("reset").ok);
+        std::remove((sim.info().root + "/update/" + name).c_str());
+    }
+}
+
+TEST_F(Ftp, UploadWhoseControlConnectionClosesIsNotStored) {
+    struct Row {
+        const char* name;
+        size_t before;  // bytes sent before the control connection closes
+        size_t after;   // bytes sent after it, then the data connection ends
+    };
+    const Row rows[] = {
+        {"closed before any data", 0, 4096},
+        {"closed half-way, the data ends at once", 100000, 0},
+        {"closed half-way, the data goes on", 100000, 1u << 20},
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        std::string name = "drop" + std::to_string(++n) + ".hex";
+        OpenUpload u;
+        ASSERT_TRUE(beginUpload(port, name, u)) << r.name;
+        ASSERT_TRUE(vctl::sendAll(u.dataFd, std::string(r.before, 'x'))) << r.name;
+        vctl::closeFd(u.control.reader.fd);
+        vctl::sendAll(u.dataFd, std::string(r.after, 'y'));
+        vctl::closeFd(u.dataFd);
+        EXPECT_TRUE(vtest::waitForEvent(sim, "ftp not stored update/" + name)) << r.name;
+        EXPECT_EQ(vtest::folderEntries(sim.info().root + "/update"), std::vector<std::string>{})
+            << r.name << ": neither the file nor a temporary";
+    }
+}
+
+TEST_F(Ftp, RefusedCommandLines) {
+    struct Row {
+        const char* name;
+        std::string bytes;  // sent as they are
+        const char* reply;
+        bool closes;
+    };
+    const std::string pad(vctl::kFtpMaxCommandLine - 5, 'n');
+    const Row rows[] = {
+        {"NUL in a STOR name", std::string("STOR a\0b.hex\r\n", 14), "501 ", false},
+        {"NUL in a folder", std::string("CWD /upd\0ate\r\n", 14), "501 ", false},
+        {"CR inside a name", "STOR a\rb.hex\r\n", "501 ", false},
+        {"no command name", "\r\n", "500 ", false},
+        {"the longest line", "NOOP " + pad + "\r\n", "200", false},
+        {"one byte too long, with its line end", "NOOP " + pad + "n\r\n", "500 ", true},
+        {"far too long, no line end at all", "STOR " + std::string(3 * vctl::kFtpMaxCommandLine, 'z'), "500 ", true},
+    };
+    for (const Row& r : rows) {
+        vtest::FtpClient c;
+        ASSERT_NO_FATAL_FAILURE(login(c));
+        ASSERT_TRUE(vctl::sendAll(c.reader.fd, r.bytes)) << r.name;
+        std::string reply = vtest::ftpReply(c);
+        EXPECT_EQ(reply.compare(0, strlen(r.reply), r.reply), 0) << r.name << ": " << reply;
+        if (r.closes) {
+            std::string more;
+            EXPECT_EQ(vctl::readLine(c.reader, &more, -1, 10000), -1) << r.name << ": the session ends; got " << more;
+        } else {
+            EXPECT_EQ(vtest::ftpCommand(c, "NOOP").substr(0, 3), "200") << r.name << ": the session goes on";
+        }
+    }
+    EXPECT_EQ(sim.control("files").lines.size(), 0u) << "nothing stored";
+}
 
 TEST_F(Ftp, StationStyleUploads) {
     struct Row {

@@ -2,6 +2,7 @@
 #include "test_support.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -189,6 +191,13 @@ TftpPutResult tftpPut(uint16_t port, const std::string& fileName, const std::str
         }
         if (p.size() < 4 || get16(p, 0) != 4) continue;
         unsigned block = get16(p, 2);
+        if (block == 0 && expectAck == 0) {
+            r.ackZeroPorts.push_back(ntohs(from.sin_port));
+            if (o.repeatRequest && r.ackZeroPorts.size() == 1) {
+                udpSend(u, loopback(port), u16(2) + fileName + std::string(1, '\0') + o.mode + std::string(1, '\0'));
+                continue;
+            }
+        }
         if (static_cast<int>(block) == o.ignoreFirstAckOf) {
             ++r.acksSeenForIgnored;
             if (!ignoredOnce) {
@@ -256,6 +265,15 @@ std::string ftpStore(FtpClient& c, const std::string& name, const std::string& d
     vctl::sendAll(data_fd, data);
     close(data_fd);
     return ftpReply(c);
+}
+
+bool ftpLogin(FtpClient& c, uint16_t port, const std::string& folder) {
+    std::string greeting;
+    return ftpConnect(c, port, &greeting) && greeting.compare(0, 3, "220") == 0 &&
+           ftpCommand(c, "USER anonymous").compare(0, 3, "331") == 0 &&
+           ftpCommand(c, "PASS station@").compare(0, 3, "230") == 0 &&
+           ftpCommand(c, "TYPE I").compare(0, 3, "200") == 0 &&
+           ftpCommand(c, "CWD " + folder).compare(0, 3, "250") == 0;
 }
 
 std::string ftpUpload(uint16_t port, const std::string& folder, const std::string& name, const std::string& data) {
@@ -339,6 +357,29 @@ std::string readFile(const std::string& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+std::vector<std::string> folderEntries(const std::string& path) {
+    std::vector<std::string> names;
+    DIR* d = opendir(path.c_str());
+    if (!d) return names;
+    while (dirent* e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n != "." && n != "..") names.push_back(n);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool waitForEvent(vctl::SimProcess& sim, const std::string& needle, int timeoutMs) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        for (const std::string& line : sim.control("events").lines)
+            if (line.find(needle) != std::string::npos) return true;
+        if (msLeft(deadline) <= 0) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 void writeFile(const std::string& path, const std::string& data) {

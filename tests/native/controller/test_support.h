@@ -40,12 +40,14 @@ struct TftpPutOptions {
     int ignoreFirstAckOf = -1;   // pretend the first ACK of this block was lost
     bool sendEachBlockTwice = false;
     int timeoutMs = 3000;        // per reply
+    bool repeatRequest = false;  // send the write request again on the first ACK 0, as if it was lost
 };
 struct TftpPutResult {
     bool ok = false;
     std::string error;           // text of an ERROR packet or what went wrong
     int errorCode = -1;
     int acksSeenForIgnored = 0;  // times the ignored block's ACK arrived
+    std::vector<uint16_t> ackZeroPorts;  // where each ACK 0 came from
 };
 TftpPutResult tftpPut(uint16_t port, const std::string& fileName, const std::string& data,
                       const TftpPutOptions& options = TftpPutOptions());
@@ -64,6 +66,8 @@ std::string ftpCommand(FtpClient& c, const std::string& command);
 std::string ftpReply(FtpClient& c);
 // PASV + STOR name; returns the final reply after the transfer.
 std::string ftpStore(FtpClient& c, const std::string& name, const std::string& data);
+// Connect, log in anonymously, TYPE I and CWD folder; false unless all agreed.
+bool ftpLogin(FtpClient& c, uint16_t port, const std::string& folder);
 // Connect, log in anonymously, TYPE I, CWD folder, PASV, STOR, QUIT, as the
 // station's upload tool does. Returns the STOR's final reply.
 std::string ftpUpload(uint16_t port, const std::string& folder, const std::string& name, const std::string& data);
@@ -87,6 +91,11 @@ RunResult runProgram(const std::vector<std::string>& argv, int timeoutMs = 5000)
 RunResult runSim(const std::vector<std::string>& args, int timeoutMs = 5000);
 
 std::string readFile(const std::string& path);
+// Names in a folder, hidden ones included ("." and ".." left out), sorted.
+std::vector<std::string> folderEntries(const std::string& path);
+// Asks the control interface for `events` until one holds `needle`, or the
+// time-out passes.
+bool waitForEvent(vctl::SimProcess& sim, const std::string& needle, int timeoutMs = 10000);
 void writeFile(const std::string& path, const std::string& data);
 // Counts the occurrences of needle in text.
 int countOf(const std::string& text, const std::string& needle);

@@ -64,6 +64,22 @@ TEST_F(Tftp, PutsThatLoad) {
     }
 }
 
+TEST_F(Tftp, RepeatedWriteRequestGetsAckZeroFromTheTransferPort) {
+    waitForLoad();
+    vtest::TftpPutOptions repeat;
+    repeat.repeatRequest = true;
+    std::string image = vtest::sRecordImage("rtems 4.2.9", 0x80030000, 3000);
+    vtest::TftpPutResult put = vtest::tftpPut(port, "rtems-vovede.hex", image, repeat);
+    ASSERT_TRUE(put.ok) << put.error;
+    ASSERT_GE(put.ackZeroPorts.size(), 2u) << "the repeated request was answered";
+    for (uint16_t from : put.ackZeroPorts) {
+        EXPECT_EQ(from, put.ackZeroPorts[0]) << "every ACK 0 from the one transfer port";
+        EXPECT_NE(from, port) << "not from the request port";
+    }
+    ASSERT_NE(vtest::readUntil(pty, "data bytes in"), std::string::npos) << pty.received;
+    EXPECT_EQ(state()["image_data_bytes"], "3000");
+}
+
 TEST_F(Tftp, CorruptImageReportsItsLine) {
     waitForLoad();
     std::string image = vtest::sRecordImage("gatefab", 0x80030000, 200);

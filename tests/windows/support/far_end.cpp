@@ -18,8 +18,8 @@ struct WinsockStart {
 
 }  // namespace
 
-int farEndPort() {
-  const char* ready = getenv("VYR_FAR_END_READY");
+int farEndPort(const char* readyVariable) {
+  const char* ready = getenv(readyVariable);
   if (ready == nullptr) return 0;
   FILE* file = fopen(ready, "r");
   if (file == nullptr) return 0;

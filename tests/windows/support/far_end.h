@@ -20,5 +20,6 @@ class FarEnd {
 };
 
 // The loopback port of the far end set up for the Windows tests (from its
-// ready file, named by VYR_FAR_END_READY), or 0 when the bench has none.
-int farEndPort();
+// ready file, named by the environment variable, VYR_FAR_END_READY unless
+// another is given), or 0 when the bench has none.
+int farEndPort(const char* readyVariable = "VYR_FAR_END_READY");

@@ -1,0 +1,17 @@
+// Opening the controller for one operation (see the header).
+#include "motionlib/motion_controller.h"
+
+#include <string>
+
+#include "motionlib/motion_codes.h"
+#include "motionlib/motion_library.h"
+
+std::optional<int32_t> openMotionController(HWND owner, int32_t controllerId,
+                                            int32_t lowestValidHandle) {
+  const int32_t handle = controllerHandleOf(apiEntries.KVOpen(controllerId, kOpenMode, ""));
+  if (handle >= lowestValidHandle) return handle;
+  const std::string message =
+      "Unable to open KVAPI handle to controller, error: " + std::to_string(handle);
+  MessageBoxA(owner, message.c_str(), "Error", MB_ICONERROR);
+  return std::nullopt;
+}

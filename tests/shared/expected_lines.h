@@ -1,0 +1,30 @@
+// KVCL lines the station is expected to send, shared by the Windows and the
+// end-to-end tests. They are written out here from the documented texts, not
+// taken from the station's own line builder (src/production/kvcl_lines), so
+// that a fault there shows in the tests.
+#pragma once
+
+#include <string>
+
+namespace expected_lines {
+
+// Starting the DAC test: a pattern definition for each axis 1..8 (39 bytes
+// each), then a pattern start for each (16 bytes each), in that order.
+inline std::string dacPatternStart() {
+  std::string lines;
+  for (int n = 1; n <= 8; ++n) {
+    const std::string a = std::to_string(n);
+    lines += "md" + a + "00," + a + "wc16384,wa10," + a + "wc49152,wa10,jr-4\r";
+  }
+  for (int n = 1; n <= 8; ++n) {
+    const std::string a = std::to_string(n);
+    lines += a + "mn,gt" + a + "00,ar" + a + "01\r";
+  }
+  return lines;
+}
+
+// Opening the digital pot dialog: all eight pots centred, in two lines.
+constexpr char kPotCentreLines[] =
+    "1wc32768,2wc32768,3wc32768,4wc32768\r5wc32768,6wc32768,7wc32768,8wc32768\r";
+
+}  // namespace expected_lines

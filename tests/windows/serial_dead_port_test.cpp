@@ -1,0 +1,108 @@
+// A port whose far end is gone while connected, as when a USB-serial adapter
+// is pulled: the reader thread must not spin on the dead port, Disconnect
+// must return, and Connect must work again once a far end is back. COM3's
+// far end (pty-vanishing-end) closes its pseudo-terminal when the test's
+// connection to it goes, and opens a new one for the next connection.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "res/resource.h"
+#include "serial/serial_io.h"
+#include "state/app_state.h"
+#include "support/far_end.h"
+#include "support/station_window.h"
+
+namespace {
+
+uint64_t fileTimeMs(const FILETIME& time) {
+  return ((uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime) / 10000;
+}
+
+// This process's CPU time (kernel and user) in milliseconds.
+uint64_t processCpuMs() {
+  FILETIME created, exited, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  return fileTimeMs(kernel) + fileTimeMs(user);
+}
+
+// A new far end: its pseudo-terminal is linked as COM3 once it says "R".
+bool farEndReady(FarEnd& end) { return end.connected() && end.receive(10000, 1) == "R"; }
+
+// Waits until the terminal's top row starts with `text`, or the deadline.
+bool screenShows(const AppState& state, const std::string& text, DWORD withinMs) {
+  const DWORD start = GetTickCount();
+  do {
+    if (std::string(state.terminal.screen, text.size()) == text) return true;
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    Sleep(20);
+  } while (GetTickCount() - start < withinMs);
+  return false;
+}
+
+class DeadPort : public QuietMainWindowTest {
+ protected:
+  void SetUp() override {
+    port_ = farEndPort("VYR_VANISHING_END_READY");
+    if (port_ == 0) GTEST_SKIP() << "no vanishing far end on this bench (host tree not built)";
+    open("[Serial Port]\r\nPort=3\r\nBaudRate=9600\r\n");
+  }
+  void command(WORD id) { SendMessageA(window_, WM_COMMAND, id, 0); }
+
+  int port_ = 0;
+};
+
+TEST_F(DeadPort, VanishedFarEndCostsNoCpuAndTheLineComesBack) {
+  {
+    FarEnd first(port_);
+    ASSERT_TRUE(farEndReady(first));
+    command(IDM_CONNECT);
+    ASSERT_TRUE(state_->port.connected);
+    EXPECT_EQ(first.receive(2000, 1), "\n");
+  }
+  // The far end closes its pseudo-terminal when the first connection goes,
+  // before it takes the next one: once the second is ready, the station's
+  // open port has no far end.
+  FarEnd second(port_);
+  ASSERT_TRUE(farEndReady(second));
+  ASSERT_TRUE(state_->port.connected);
+
+  // Over a second of the dead port, the station's threads may use little of
+  // a core: the test's own thread only waits.
+  const DWORD start = GetTickCount();
+  const uint64_t cpuBefore = processCpuMs();
+  HANDLE never = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  WaitForSingleObject(never, 1000);
+  CloseHandle(never);
+  const uint64_t cpuUsed = processCpuMs() - cpuBefore;
+  const DWORD elapsed = GetTickCount() - start;
+  const double share = static_cast<double>(cpuUsed) / elapsed;
+  printf("dead port: %llu ms of CPU in %lu ms (%.1f %% of a core)\n",
+         static_cast<unsigned long long>(cpuUsed), elapsed, share * 100);
+  EXPECT_LT(share, 0.10) << "the reader thread spins on the dead port";
+
+  const DWORD disconnectStart = GetTickCount();
+  command(IDM_DISCONNECT);
+  printf("disconnect took %lu ms\n", GetTickCount() - disconnectStart);
+  EXPECT_FALSE(state_->port.connected);
+  EXPECT_EQ(state_->port.comHandle, nullptr);
+  EXPECT_EQ(state_->port.readerThread, nullptr);
+
+  // The second far end's pseudo-terminal is COM3 now.
+  command(IDM_CONNECT);
+  ASSERT_TRUE(state_->port.connected);
+  EXPECT_EQ(second.receive(2000, 1), "\n");
+  serialWrite(window_, "ve\r", 3);
+  EXPECT_EQ(second.receive(2000, 3), "ve\r");
+  second.send("PMON> ");
+  EXPECT_TRUE(screenShows(*state_, "PMON> ", 5000))
+      << std::string(state_->terminal.screen, kScreenColumns);
+  command(IDM_DISCONNECT);
+  EXPECT_FALSE(state_->port.connected);
+}
+
+}  // namespace
