@@ -80,7 +80,9 @@ FtpPathCheck resolveFtpUpload(const std::string& cwd, const std::string& arg) {
         return r;
     }
     const std::string& name = parts.back();
-    if (name.find('\\') != std::string::npos || name.size() > 255) {
+    // A NUL would cut the name short where the file is opened: the file
+    // stored would not be the one named in the replies and the log.
+    if (name.find_first_of(std::string("\\\0", 2)) != std::string::npos || name.size() > 255) {
         r.message = "file name '" + name + "' is not allowed";
         return r;
     }
