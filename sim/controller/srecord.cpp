@@ -61,6 +61,9 @@ static std::string checkRecord(const std::string& line, SRecordSummary& sum) {
     for (int i = 0; i < addrLen; ++i) address = (address << 8) | bytes[1 + i];
     size_t dataStart = 1 + static_cast<size_t>(addrLen);
     size_t dataLen = count - static_cast<unsigned>(addrLen) - 1;
+    // Data past the top of the address space would wrap to address 0.
+    if (type >= 1 && type <= 3 && dataLen > 0 && address + (dataLen - 1) > 0xffffffffull)
+        return "data runs past address ffffffff";
     ++sum.records;
     if (type == 0) {
         for (size_t i = 0; i < dataLen; ++i) {

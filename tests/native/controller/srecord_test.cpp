@@ -69,6 +69,7 @@ TEST(SRecord, BadLinesNamed) {
         {"reserved S4", "S4050010000100\n", 1, "unknown record type"},
         {"no S", good + "\nX1040010007b\n", 2, "does not start with S"},
         {"count too small for S3 address", "S3030000FC\n", 1, "too small"},
+        {"data past the top address", good + "\n" + sRecord(3, 0xffffffff, "ab") + "\n", 2, "runs past address ffffffff"},
         {"empty image", "\n\n", 0, "no S-records"},
     };
     for (const Row& r : rows) {
