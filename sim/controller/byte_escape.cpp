@@ -29,12 +29,16 @@ std::string escapeBytes(const std::string& bytes) {
     return out;
 }
 
-static int hexDigit(char c) {
+namespace {
+
+int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
 }
+
+}  // namespace
 
 std::string unescapeBytes(const std::string& text) {
     std::string out;

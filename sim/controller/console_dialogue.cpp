@@ -6,9 +6,11 @@
 
 namespace vctl {
 
-static const size_t kMaxLine = 1024;
+constexpr size_t kMaxLine = 1024;
 
-static std::string runLine(Controller& ctl, const std::string& line) {
+namespace {
+
+std::string runLine(Controller& ctl, const std::string& line) {
     ControllerState& st = ctl.state;
     std::string out;
     if (st.mode == Mode::BootMonitor && st.loadWaiting) {
@@ -20,6 +22,8 @@ static std::string runLine(Controller& ctl, const std::string& line) {
     if (st.mode == Mode::BootMonitor) return out + bootMonitorLine(ctl, line);
     return out + firmwareLine(ctl, line);
 }
+
+}  // namespace
 
 std::string feedConsole(Controller& ctl, const std::string& bytes) {
     if (ctl.faults.consoleSilent) return "";

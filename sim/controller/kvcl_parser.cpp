@@ -7,14 +7,16 @@
 
 namespace vctl {
 
-static std::string trim(const std::string& s) {
+namespace {
+
+std::string trim(const std::string& s) {
     size_t a = 0, b = s.size();
     while (a < b && isspace(static_cast<unsigned char>(s[a]))) ++a;
     while (b > a && isspace(static_cast<unsigned char>(s[b - 1]))) --b;
     return s.substr(a, b - a);
 }
 
-static bool parseDecimal(const std::string& digits, long limit, long* out) {
+bool parseDecimal(const std::string& digits, long limit, long* out) {
     if (digits.empty() || digits.size() > 12) return false;
     long v = 0;
     for (char c : digits) {
@@ -26,7 +28,7 @@ static bool parseDecimal(const std::string& digits, long limit, long* out) {
     return true;
 }
 
-static KvclCommand parseCommand(const std::string& raw) {
+KvclCommand parseCommand(const std::string& raw) {
     KvclCommand cmd;
     cmd.text = raw;
     size_t i = 0;
@@ -77,6 +79,8 @@ static KvclCommand parseCommand(const std::string& raw) {
     cmd.number = negative ? -value : value;
     return cmd;
 }
+
+}  // namespace
 
 std::vector<KvclCommand> parseKvclLine(const std::string& line) {
     std::vector<KvclCommand> out;

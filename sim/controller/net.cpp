@@ -37,7 +37,9 @@ uint16_t boundPortOf(int fd) {
     return ntohs(sa.sin_port);
 }
 
-static int bindSocket(int type, in_addr host, uint16_t port, uint16_t* boundPort,
+namespace {
+
+int bindSocket(int type, in_addr host, uint16_t port, uint16_t* boundPort,
                       std::string* error) {
     char text[INET_ADDRSTRLEN] = "";
     inet_ntop(AF_INET, &host, text, sizeof text);
@@ -67,6 +69,8 @@ static int bindSocket(int type, in_addr host, uint16_t port, uint16_t* boundPort
     if (boundPort) *boundPort = boundPortOf(fd);
     return fd;
 }
+
+}  // namespace
 
 int listenTcp(in_addr host, uint16_t port, uint16_t* boundPort, std::string* error) {
     return bindSocket(SOCK_STREAM, host, port, boundPort, error);

@@ -31,7 +31,9 @@ std::string usageText() {
            "Control: echo help | nc 127.0.0.1 7400   (see sim/controller/README.md)\n";
 }
 
-static bool parsePort(const std::string& name, const std::string& text, int* out, std::string* error) {
+namespace {
+
+bool parsePort(const std::string& name, const std::string& text, int* out, std::string* error) {
     char* end = nullptr;
     long v = strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || v < 0 || v > 65535) {
@@ -41,6 +43,8 @@ static bool parsePort(const std::string& name, const std::string& text, int* out
     *out = static_cast<int>(v);
     return true;
 }
+
+}  // namespace
 
 bool parseOptions(int argc, const char* const* argv, SimOptions* o, std::string* error) {
     for (int i = 1; i < argc; ++i) {

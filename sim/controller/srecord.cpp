@@ -7,27 +7,29 @@
 
 namespace vctl {
 
-static int hexValue(char c) {
+namespace {
+
+int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
-static std::string hex2(unsigned v) {
+std::string hex2(unsigned v) {
     char b[8];
     snprintf(b, sizeof b, "%02x", v & 0xffu);
     return b;
 }
 
 // Address field length in bytes per record type; 0 for the reserved S4.
-static int addressLength(int type) {
+int addressLength(int type) {
     static const int lengths[10] = {2, 2, 3, 4, 0, 2, 3, 4, 3, 2};
     return lengths[type];
 }
 
 // Checks one record; returns "" when good, else the problem.
-static std::string checkRecord(const std::string& line, SRecordSummary& sum) {
+std::string checkRecord(const std::string& line, SRecordSummary& sum) {
     if (line.size() < 2 || line[0] != 'S') return "does not start with S";
     if (!isdigit(static_cast<unsigned char>(line[1])) || line[1] == '4')
         return std::string("unknown record type S") + line[1];
@@ -84,6 +86,8 @@ static std::string checkRecord(const std::string& line, SRecordSummary& sum) {
     }
     return "";
 }
+
+}  // namespace
 
 SRecordSummary checkSRecordImage(const std::string& image) {
     SRecordSummary sum;

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-namespace ftp {
+namespace tools {
 
 namespace {
 
@@ -52,4 +52,4 @@ bool parsePassiveReply(const std::string& text, uint32_t* address, uint16_t* por
   return *port != 0;
 }
 
-}  // namespace ftp
+}  // namespace tools

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace ftp {
+namespace tools {
 
 struct Reply {
   int code = 0;      // 100..599
@@ -25,4 +25,4 @@ bool addReplyLine(ReplyReader& reader, const std::string& line, Reply* reply);
 // order) and port; false when the text has no such group.
 bool parsePassiveReply(const std::string& text, uint32_t* address, uint16_t* port);
 
-}  // namespace ftp
+}  // namespace tools

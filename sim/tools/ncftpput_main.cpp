@@ -60,8 +60,8 @@ struct Control {
 enum class Outcome { Replied, TimedOut, Lost };
 
 // Reads one complete reply.
-Outcome readReply(Control& control, ftp::Reply* reply) {
-  ftp::ReplyReader reader;
+Outcome readReply(Control& control, tools::Reply* reply) {
+  tools::ReplyReader reader;
   const DWORD start = GetTickCount();
   for (;;) {
     size_t end;
@@ -69,7 +69,7 @@ Outcome readReply(Control& control, ftp::Reply* reply) {
       std::string line = control.received.substr(0, end);
       control.received.erase(0, end + 1);
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (ftp::addReplyLine(reader, line, reply)) return reply->code != 0 ? Outcome::Replied : Outcome::Lost;
+      if (tools::addReplyLine(reader, line, reply)) return reply->code != 0 ? Outcome::Replied : Outcome::Lost;
     }
     if (control.received.size() > 65536) return Outcome::Lost;
     DWORD elapsed = GetTickCount() - start;
@@ -83,7 +83,7 @@ Outcome readReply(Control& control, ftp::Reply* reply) {
   }
 }
 
-Outcome command(Control& control, const std::string& line, ftp::Reply* reply) {
+Outcome command(Control& control, const std::string& line, tools::Reply* reply) {
   std::string bytes = line + "\r\n";
   tools::WaitResult sent = tools::sendAll(control.socket, bytes.data(), bytes.size(), kReplyTimeoutMs);
   if (sent == tools::WaitResult::TimedOut) return Outcome::TimedOut;
@@ -93,14 +93,14 @@ Outcome command(Control& control, const std::string& line, ftp::Reply* reply) {
 
 // A failed step: the exit code for a time-out or for any other failure,
 // with a message naming the step and the server's words.
-int stepFailed(Outcome outcome, const ftp::Reply& reply, int timedOutCode, int failedCode, const std::string& step) {
+int stepFailed(Outcome outcome, const tools::Reply& reply, int timedOutCode, int failedCode, const std::string& step) {
   if (outcome == Outcome::TimedOut) return fail(timedOutCode, step + ": no answer within 20 s");
   if (outcome == Outcome::Lost) return fail(failedCode, step + ": the server closed the connection");
   return fail(failedCode, step + ": the server said '" + reply.text + "'");
 }
 
 int login(Control& control) {
-  ftp::Reply reply;
+  tools::Reply reply;
   Outcome outcome = readReply(control, &reply);
   if (outcome != Outcome::Replied || reply.code != 220)
     return stepFailed(outcome, reply, kConnectTimedOut, kConnectFailed, "connecting to " + control.where);
@@ -117,11 +117,11 @@ int login(Control& control) {
 // PASV, STOR, the data, and the server's verdict for one file.
 int store(Control& control, uint32_t host, const std::string& folder, const std::string& name,
           const std::string& bytes) {
-  ftp::Reply reply;
+  tools::Reply reply;
   Outcome outcome = command(control, "PASV", &reply);
   uint32_t ignoredAddress = 0;
   uint16_t dataPort = 0;
-  if (outcome != Outcome::Replied || reply.code != 227 || !ftp::parsePassiveReply(reply.text, &ignoredAddress, &dataPort))
+  if (outcome != Outcome::Replied || reply.code != 227 || !tools::parsePassiveReply(reply.text, &ignoredAddress, &dataPort))
     return stepFailed(outcome, reply, kTransferTimedOut, kTransferFailed, "passive mode (PASV)");
   // The data connection goes to the control connection's host whatever
   // address the reply names: nothing ever leaves the loopback range.
@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
                                     "); start vyr-eth-sim or set VYR_SIM_FTP_PORT");
   }
   int result = login(control);
-  ftp::Reply reply;
+  tools::Reply reply;
   if (result == kStored) {
     Outcome outcome = command(control, "CWD " + folder, &reply);
     if (outcome != Outcome::Replied || reply.code != 250)

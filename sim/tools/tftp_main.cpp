@@ -93,24 +93,24 @@ void sendPacket(SOCKET s, uint32_t address, uint16_t port, const std::string& pa
   sendto(s, packet.data(), static_cast<int>(packet.size()), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
 }
 
-int runPut(SOCKET s, uint32_t host, uint16_t port, tftp::PutTransfer& put, const std::string& name) {
+int runPut(SOCKET s, uint32_t host, uint16_t port, tools::PutTransfer& put, const std::string& name) {
   const std::string where = tools::dotted(host) + ":" + std::to_string(port);
   Peer peer;
   peer.address = host;
   int tries = 1;
-  sendPacket(s, host, port, tftp::pendingPacket(put));
+  sendPacket(s, host, port, tools::pendingPacket(put));
   for (;;) {
     tools::WaitResult ready = tools::waitReadable(s, kAckTimeoutMs);
     if (ready == tools::WaitResult::Failed) return fail(kNetworkFailure, "waiting for " + where + " failed");
     if (ready == tools::WaitResult::TimedOut) {
       if (tries >= kTries) {
-        if (peer.port != 0) sendPacket(s, host, peer.port, tftp::errorPacket(0, "timed out"));
+        if (peer.port != 0) sendPacket(s, host, peer.port, tools::errorPacket(0, "timed out"));
         return fail(kTimedOut, "no answer from " + where + " after " + std::to_string(kTries) + " tries (block " +
                                    std::to_string(put.waitingFor) + " of " + std::to_string(put.blocks) +
                                    "); is vyr-eth-sim running and its boot monitor waiting in load?");
       }
       ++tries;
-      sendPacket(s, host, peer.port != 0 ? peer.port : port, tftp::pendingPacket(put));
+      sendPacket(s, host, peer.port != 0 ? peer.port : port, tools::pendingPacket(put));
       continue;
     }
     char buffer[1024];
@@ -129,27 +129,27 @@ int runPut(SOCKET s, uint32_t host, uint16_t port, tftp::PutTransfer& put, const
     if (peer.port == 0) {
       peer.port = fromPort;
     } else if (fromPort != peer.port) {
-      sendPacket(s, host, fromPort, tftp::errorPacket(5, "unknown transfer ID"));
+      sendPacket(s, host, fromPort, tools::errorPacket(5, "unknown transfer ID"));
       continue;
     }
-    tftp::Packet packet = tftp::parsePacket(buffer, static_cast<size_t>(n));
-    switch (tftp::onPeerPacket(put, packet)) {
-      case tftp::Step::Done:
+    tools::Packet packet = tools::parsePacket(buffer, static_cast<size_t>(n));
+    switch (tools::onPeerPacket(put, packet)) {
+      case tools::Step::Done:
         printf("tftp: sent %s to %s (%s): %lu bytes in %lu blocks\n", name.c_str(), where.c_str(),
                put.request.c_str() + 3 + name.size(), static_cast<unsigned long>(put.data.size()),
                static_cast<unsigned long>(put.blocks));
         return kSent;
-      case tftp::Step::SendNext:
+      case tools::Step::SendNext:
         tries = 1;
-        sendPacket(s, host, peer.port, tftp::pendingPacket(put));
+        sendPacket(s, host, peer.port, tools::pendingPacket(put));
         break;
-      case tftp::Step::PeerError:
+      case tools::Step::PeerError:
         return fail(kPeerError, tools::dotted(host) + " refused " + name + " (TFTP error " +
                                     std::to_string(packet.number) + "): " + packet.text);
-      case tftp::Step::Broken:
-        sendPacket(s, host, peer.port, tftp::errorPacket(4, "expected an ACK"));
+      case tools::Step::Broken:
+        sendPacket(s, host, peer.port, tools::errorPacket(4, "expected an ACK"));
         return fail(kPeerError, tools::dotted(host) + " answered with something other than an ACK; transfer aborted");
-      case tftp::Step::Ignore:
+      case tools::Step::Ignore:
         break;
     }
   }
@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
   local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (s == INVALID_SOCKET || bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
     return fail(kNetworkFailure, "cannot open a UDP socket on 127.0.0.1 (error " + std::to_string(WSAGetLastError()) + ")");
-  tftp::PutTransfer put = tftp::startPut(args.remoteName, bytes, !args.binary);
+  tools::PutTransfer put = tools::startPut(args.remoteName, bytes, !args.binary);
   int result = runPut(s, host, port, put, args.remoteName);
   closesocket(s);
   return result;

@@ -1,7 +1,7 @@
 // TFTP packets and the sender's side of a write transfer.
 #include "tftp_put.h"
 
-namespace tftp {
+namespace tools {
 
 namespace {
 
@@ -90,4 +90,4 @@ Step onPeerPacket(PutTransfer& put, const Packet& packet) {
   return Step::SendNext;
 }
 
-}  // namespace tftp
+}  // namespace tools

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tftp {
+namespace tools {
 
 enum Opcode : uint16_t { kReadRequest = 1, kWriteRequest = 2, kData = 3, kAck = 4, kError = 5 };
 
@@ -52,4 +52,4 @@ enum class Step {
 // Advances the transfer on a packet from the peer.
 Step onPeerPacket(PutTransfer& put, const Packet& packet);
 
-}  // namespace tftp
+}  // namespace tools

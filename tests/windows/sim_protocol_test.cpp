@@ -25,13 +25,13 @@ TEST(SimTftpPackets, NetasciiKeepsCrLfAndEscapesLoneEnds) {
       {"CrCrLf", "\r\r\n", bytes("\r\0\r\n", 4)},
       {"Empty", "", ""},
   };
-  for (const Row& row : rows) EXPECT_EQ(tftp::toNetascii(row.in), row.out) << row.name;
+  for (const Row& row : rows) EXPECT_EQ(tools::toNetascii(row.in), row.out) << row.name;
 }
 
 TEST(SimTftpPackets, WriteRequestAndErrorAreLaidOutAsTheRfcSays) {
-  EXPECT_EQ(tftp::writeRequest("rtems-vovede.hex", true), bytes("\0\2rtems-vovede.hex\0netascii\0", 28));
-  EXPECT_EQ(tftp::writeRequest("a", false), bytes("\0\2a\0octet\0", 10));
-  EXPECT_EQ(tftp::errorPacket(0, "timed out"), bytes("\0\5\0\0timed out\0", 14));
+  EXPECT_EQ(tools::writeRequest("rtems-vovede.hex", true), bytes("\0\2rtems-vovede.hex\0netascii\0", 28));
+  EXPECT_EQ(tools::writeRequest("a", false), bytes("\0\2a\0octet\0", 10));
+  EXPECT_EQ(tools::errorPacket(0, "timed out"), bytes("\0\5\0\0timed out\0", 14));
 }
 
 TEST(SimTftpPackets, OnlyWellFormedAcksAndErrorsAreRead) {
@@ -51,7 +51,7 @@ TEST(SimTftpPackets, OnlyWellFormedAcksAndErrorsAreRead) {
       {"UnknownOpcode", bytes("\0\11\0\1", 4), false, 9, 1, ""},
   };
   for (const Row& row : rows) {
-    tftp::Packet packet = tftp::parsePacket(row.packet.data(), row.packet.size());
+    tools::Packet packet = tools::parsePacket(row.packet.data(), row.packet.size());
     EXPECT_EQ(packet.valid, row.valid) << row.name;
     if (!row.valid) continue;
     EXPECT_EQ(packet.opcode, row.opcode) << row.name;
@@ -60,9 +60,9 @@ TEST(SimTftpPackets, OnlyWellFormedAcksAndErrorsAreRead) {
   }
 }
 
-tftp::Packet ack(uint16_t block) {
+tools::Packet ack(uint16_t block) {
   std::string p = {0, 4, static_cast<char>(block >> 8), static_cast<char>(block & 0xff)};
-  return tftp::parsePacket(p.data(), p.size());
+  return tools::parsePacket(p.data(), p.size());
 }
 
 TEST(SimTftpPut, BlocksEndWithAShortOneEvenWhenEmpty) {
@@ -70,59 +70,59 @@ TEST(SimTftpPut, BlocksEndWithAShortOneEvenWhenEmpty) {
     size_t size, blocks, lastBlockBytes;
   } rows[] = {{0, 1, 0}, {1, 1, 1}, {511, 1, 511}, {512, 2, 0}, {1025, 3, 1}, {1536, 4, 0}};
   for (const Row& row : rows) {
-    tftp::PutTransfer put = tftp::startPut("x", std::string(row.size, 'a'), false);
+    tools::PutTransfer put = tools::startPut("x", std::string(row.size, 'a'), false);
     EXPECT_EQ(put.blocks, row.blocks) << row.size;
     put.waitingFor = put.blocks;
-    EXPECT_EQ(tftp::pendingPacket(put).size(), 4 + row.lastBlockBytes) << row.size;
+    EXPECT_EQ(tools::pendingPacket(put).size(), 4 + row.lastBlockBytes) << row.size;
   }
 }
 
 TEST(SimTftpPut, AdvancesOnlyOnTheAwaitedAck) {
-  tftp::PutTransfer put = tftp::startPut("img.hex", std::string(600, 'x'), false);
-  EXPECT_EQ(tftp::pendingPacket(put), put.request) << "first the write request";
-  EXPECT_EQ(tftp::onPeerPacket(put, ack(1)), tftp::Step::Ignore) << "not yet";
-  EXPECT_EQ(tftp::onPeerPacket(put, ack(0)), tftp::Step::SendNext);
-  EXPECT_EQ(tftp::pendingPacket(put), bytes("\0\3\0\1", 4) + std::string(512, 'x'));
-  EXPECT_EQ(tftp::onPeerPacket(put, ack(0)), tftp::Step::Ignore) << "a duplicate is not answered again";
-  EXPECT_EQ(tftp::onPeerPacket(put, ack(1)), tftp::Step::SendNext);
-  EXPECT_EQ(tftp::pendingPacket(put), bytes("\0\3\0\2", 4) + std::string(88, 'x'));
-  EXPECT_EQ(tftp::onPeerPacket(put, ack(2)), tftp::Step::Done);
-  EXPECT_EQ(tftp::onPeerPacket(put, ack(2)), tftp::Step::Ignore) << "after the end";
+  tools::PutTransfer put = tools::startPut("img.hex", std::string(600, 'x'), false);
+  EXPECT_EQ(tools::pendingPacket(put), put.request) << "first the write request";
+  EXPECT_EQ(tools::onPeerPacket(put, ack(1)), tools::Step::Ignore) << "not yet";
+  EXPECT_EQ(tools::onPeerPacket(put, ack(0)), tools::Step::SendNext);
+  EXPECT_EQ(tools::pendingPacket(put), bytes("\0\3\0\1", 4) + std::string(512, 'x'));
+  EXPECT_EQ(tools::onPeerPacket(put, ack(0)), tools::Step::Ignore) << "a duplicate is not answered again";
+  EXPECT_EQ(tools::onPeerPacket(put, ack(1)), tools::Step::SendNext);
+  EXPECT_EQ(tools::pendingPacket(put), bytes("\0\3\0\2", 4) + std::string(88, 'x'));
+  EXPECT_EQ(tools::onPeerPacket(put, ack(2)), tools::Step::Done);
+  EXPECT_EQ(tools::onPeerPacket(put, ack(2)), tools::Step::Ignore) << "after the end";
 }
 
 TEST(SimTftpPut, ErrorsAndStrayPacketsEndIt) {
-  tftp::PutTransfer put = tftp::startPut("img.hex", "x", false);
+  tools::PutTransfer put = tools::startPut("img.hex", "x", false);
   std::string error = bytes("\0\5\0\2no\0", 7);
-  EXPECT_EQ(tftp::onPeerPacket(put, tftp::parsePacket(error.data(), error.size())), tftp::Step::PeerError);
+  EXPECT_EQ(tools::onPeerPacket(put, tools::parsePacket(error.data(), error.size())), tools::Step::PeerError);
   std::string data = bytes("\0\3\0\1a", 5);
-  EXPECT_EQ(tftp::onPeerPacket(put, tftp::parsePacket(data.data(), data.size())), tftp::Step::Broken);
+  EXPECT_EQ(tools::onPeerPacket(put, tools::parsePacket(data.data(), data.size())), tools::Step::Broken);
 }
 
 TEST(SimTftpPut, BlockNumbersWrapAfter65535) {
-  tftp::PutTransfer put = tftp::startPut("big.hex", std::string(65537 * 512, 'b'), false);
+  tools::PutTransfer put = tools::startPut("big.hex", std::string(65537 * 512, 'b'), false);
   put.waitingFor = 65535;
-  EXPECT_EQ(tftp::onPeerPacket(put, ack(65535)), tftp::Step::SendNext);
-  EXPECT_EQ(tftp::pendingPacket(put).substr(0, 4), bytes("\0\3\0\0", 4)) << "block 65536 goes out as 0";
-  EXPECT_EQ(tftp::onPeerPacket(put, ack(0)), tftp::Step::SendNext);
+  EXPECT_EQ(tools::onPeerPacket(put, ack(65535)), tools::Step::SendNext);
+  EXPECT_EQ(tools::pendingPacket(put).substr(0, 4), bytes("\0\3\0\0", 4)) << "block 65536 goes out as 0";
+  EXPECT_EQ(tools::onPeerPacket(put, ack(0)), tools::Step::SendNext);
 }
 
 TEST(SimFtpReplies, SingleAndMultiLineReplies) {
-  ftp::ReplyReader reader;
-  ftp::Reply reply;
-  EXPECT_TRUE(ftp::addReplyLine(reader, "220 ready", &reply));
+  tools::ReplyReader reader;
+  tools::Reply reply;
+  EXPECT_TRUE(tools::addReplyLine(reader, "220 ready", &reply));
   EXPECT_EQ(reply.code, 220);
-  EXPECT_FALSE(ftp::addReplyLine(reader, "211-Features:", &reply));
-  EXPECT_FALSE(ftp::addReplyLine(reader, " PASV", &reply));
-  EXPECT_FALSE(ftp::addReplyLine(reader, "226 inside the text", &reply)) << "another code does not end it";
-  EXPECT_FALSE(ftp::addReplyLine(reader, "211-still going", &reply));
-  EXPECT_TRUE(ftp::addReplyLine(reader, "211 End", &reply));
+  EXPECT_FALSE(tools::addReplyLine(reader, "211-Features:", &reply));
+  EXPECT_FALSE(tools::addReplyLine(reader, " PASV", &reply));
+  EXPECT_FALSE(tools::addReplyLine(reader, "226 inside the text", &reply)) << "another code does not end it";
+  EXPECT_FALSE(tools::addReplyLine(reader, "211-still going", &reply));
+  EXPECT_TRUE(tools::addReplyLine(reader, "211 End", &reply));
   EXPECT_EQ(reply.code, 211);
   EXPECT_EQ(reply.text, "211 End");
-  EXPECT_TRUE(ftp::addReplyLine(reader, "hello there", &reply));
+  EXPECT_TRUE(tools::addReplyLine(reader, "hello there", &reply));
   EXPECT_EQ(reply.code, 0) << "not FTP";
-  EXPECT_TRUE(ftp::addReplyLine(reader, "999 x", &reply));
+  EXPECT_TRUE(tools::addReplyLine(reader, "999 x", &reply));
   EXPECT_EQ(reply.code, 0) << "no such code";
-  EXPECT_TRUE(ftp::addReplyLine(reader, "230", &reply));
+  EXPECT_TRUE(tools::addReplyLine(reader, "230", &reply));
   EXPECT_EQ(reply.code, 230) << "a bare code";
 }
 
@@ -141,7 +141,7 @@ TEST(SimFtpReplies, PassiveAddressAndPort) {
   for (const Row& row : rows) {
     uint32_t address = 0;
     uint16_t port = 0;
-    EXPECT_EQ(ftp::parsePassiveReply(row.text, &address, &port), row.ok) << row.text;
+    EXPECT_EQ(tools::parsePassiveReply(row.text, &address, &port), row.ok) << row.text;
     if (!row.ok) continue;
     EXPECT_EQ(address, row.address) << row.text;
     EXPECT_EQ(port, row.port) << row.text;

@@ -24,9 +24,13 @@ namespace vtest {
 
 using Clock = std::chrono::steady_clock;
 
-static long long msLeft(Clock::time_point deadline) {
+namespace {
+
+long long msLeft(Clock::time_point deadline) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
 }
+
+}  // namespace
 
 vctl::SimLaunchOptions simOptions(bool firmware, const std::string& linkPath) {
     vctl::SimLaunchOptions o;
@@ -98,17 +102,23 @@ size_t readUntil(PtyPort& port, const std::string& needle, int timeoutMs, size_t
 
 // ---- TFTP ----
 
-static std::string u16(unsigned v) { return std::string{static_cast<char>(v >> 8), static_cast<char>(v & 0xff)}; }
-static unsigned get16(const std::string& p, size_t at) {
+namespace {
+
+std::string u16(unsigned v) { return std::string{static_cast<char>(v >> 8), static_cast<char>(v & 0xff)}; }
+unsigned get16(const std::string& p, size_t at) {
     return (static_cast<unsigned char>(p[at]) << 8) | static_cast<unsigned char>(p[at + 1]);
 }
+
+}  // namespace
 
 struct Udp {
     int fd = -1;
     ~Udp() { vctl::closeFd(fd); }
 };
 
-static bool udpOpen(Udp& u) {
+namespace {
+
+bool udpOpen(Udp& u) {
     u.fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
@@ -116,11 +126,11 @@ static bool udpOpen(Udp& u) {
     return u.fd >= 0 && bind(u.fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
 }
 
-static void udpSend(Udp& u, const sockaddr_in& to, const std::string& p) {
+void udpSend(Udp& u, const sockaddr_in& to, const std::string& p) {
     sendto(u.fd, p.data(), p.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
 }
 
-static bool udpReceive(Udp& u, int timeoutMs, std::string* p, sockaddr_in* from) {
+bool udpReceive(Udp& u, int timeoutMs, std::string* p, sockaddr_in* from) {
     pollfd pf{u.fd, POLLIN, 0};
     if (poll(&pf, 1, timeoutMs) <= 0) return false;
     char buf[1024];
@@ -131,13 +141,15 @@ static bool udpReceive(Udp& u, int timeoutMs, std::string* p, sockaddr_in* from)
     return true;
 }
 
-static sockaddr_in loopback(uint16_t port) {
+sockaddr_in loopback(uint16_t port) {
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     sa.sin_port = htons(port);
     return sa;
 }
+
+}  // namespace
 
 std::string tftpExchange(uint16_t port, const std::string& packet, int timeoutMs) {
     Udp u;
@@ -148,7 +160,9 @@ std::string tftpExchange(uint16_t port, const std::string& packet, int timeoutMs
     return udpReceive(u, timeoutMs, &reply, &from) ? reply : "";
 }
 
-static std::string toNetascii(const std::string& data) {
+namespace {
+
+std::string toNetascii(const std::string& data) {
     std::string out;
     for (char c : data) {
         if (c == '\n') out += "\r\n";
@@ -157,6 +171,8 @@ static std::string toNetascii(const std::string& data) {
     }
     return out;
 }
+
+}  // namespace
 
 TftpPutResult tftpPut(uint16_t port, const std::string& fileName, const std::string& data,
                       const TftpPutOptions& o) {
