@@ -36,7 +36,7 @@ std::string readText(const AppState& state, const char* section, const char* key
 }
 
 bool readFlag(const AppState& state, const char* section, const char* key, bool fallback) {
-  return settings::readTruth(readText(state, section, key, "", 16).c_str(), fallback);
+  return truthFromText(readText(state, section, key, "", 16).c_str(), fallback);
 }
 
 int readInt(const AppState& state, const char* section, const char* key, int fallback) {
@@ -44,7 +44,7 @@ int readInt(const AppState& state, const char* section, const char* key, int fal
 }
 
 COLORREF readColour(const AppState& state, const char* key, COLORREF fallback) {
-  return settings::readColour(readText(state, kWindowSection, key, "", 48).c_str(), fallback);
+  return colourFromText(readText(state, kWindowSection, key, "", 48).c_str(), fallback);
 }
 
 // One save's outcome: whether a key could not be written, and the system
@@ -68,7 +68,7 @@ void writeText(const AppState& state, SaveOutcome& outcome, const char* section,
 
 void writeFlag(const AppState& state, SaveOutcome& outcome, const char* section, const char* key,
                bool value) {
-  writeKey(state, outcome, section, key, settings::writeTruth(value));
+  writeKey(state, outcome, section, key, truthText(value));
 }
 
 void writeInt(const AppState& state, SaveOutcome& outcome, const char* section, const char* key,
@@ -86,7 +86,7 @@ void loadKey(AppState& state, const SettingsKey& entry) {
           *field = readText(state, entry.section, entry.key, entry.fallback);
         else if constexpr (std::is_same_v<Field, bool>)
           *field =
-              readFlag(state, entry.section, entry.key, settings::readTruth(entry.fallback, false));
+              readFlag(state, entry.section, entry.key, truthFromText(entry.fallback, false));
         else
           *field = static_cast<Field>(
               readInt(state, entry.section, entry.key, std::atoi(entry.fallback)));
@@ -215,9 +215,9 @@ bool saveSettings(HWND mainWindow) {
     writeInt(state, outcome, kWindowSection, "Height", r.bottom - r.top);
   }
   writeText(state, outcome, kWindowSection, "Background",
-            settings::writeColour(state.backgroundColor));
+            colourText(state.backgroundColor));
   writeText(state, outcome, kWindowSection, "Foreground",
-            settings::writeColour(state.foregroundColor));
+            colourText(state.foregroundColor));
 
   saveSection(state, outcome, kSerialPortSection);
 

@@ -4,16 +4,14 @@
 #include <cctype>
 #include <climits>
 
-namespace settings {
-
-bool readTruth(const char* text, bool fallback) {
+bool truthFromText(const char* text, bool fallback) {
   if (text == nullptr || text[0] == '\0') return fallback;
   const char first = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
   if (first == 't' || first == 'y' || first == '-') return true;
   return first >= '1' && first <= '9';
 }
 
-const char* writeTruth(bool value) { return value ? "true" : "false"; }
+const char* truthText(bool value) { return value ? "true" : "false"; }
 
 namespace {
 
@@ -40,7 +38,7 @@ bool scanInt(const char*& p, long& value) {
 
 }  // namespace
 
-uint32_t readColour(const char* text, uint32_t fallback) {
+uint32_t colourFromText(const char* text, uint32_t fallback) {
   if (text == nullptr || text[0] == '\0') return fallback;
   // The scan "%d, %d, %d": a comma must follow a number directly; white
   // space may follow the comma. Scanning stops at the first mismatch.
@@ -58,9 +56,8 @@ uint32_t readColour(const char* text, uint32_t fallback) {
          ((static_cast<uint32_t>(component[2]) & 0xFF) << 16);
 }
 
-std::string writeColour(uint32_t colour) {
+std::string colourText(uint32_t colour) {
   return std::to_string(colour & 0xFF) + "," + std::to_string((colour >> 8) & 0xFF) + "," +
          std::to_string((colour >> 16) & 0xFF);
 }
 
-}  // namespace settings

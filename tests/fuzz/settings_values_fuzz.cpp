@@ -42,30 +42,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* value = text.c_str();  // ends at the first NUL, as the file reader gives it
 
   // Flags.
-  const bool onTrue = settings::readTruth(value, true);
-  const bool onFalse = settings::readTruth(value, false);
+  const bool onTrue = truthFromText(value, true);
+  const bool onFalse = truthFromText(value, false);
   if (value[0] == '\0') {
     FUZZ_CHECK(onTrue && !onFalse, "an empty flag gives the default");
   } else {
     FUZZ_CHECK(onTrue == onFalse, "a flag with text ignores the default");
     const char first[2] = {value[0], '\0'};
-    FUZZ_CHECK(onTrue == settings::readTruth(first, false), "a flag follows its first character");
-    FUZZ_CHECK(settings::readTruth(settings::writeTruth(onTrue), !onTrue) == onTrue,
+    FUZZ_CHECK(onTrue == truthFromText(first, false), "a flag follows its first character");
+    FUZZ_CHECK(truthFromText(truthText(onTrue), !onTrue) == onTrue,
                "a written flag reads back");
   }
 
   // Colours.
-  const uint32_t colour = settings::readColour(value, kNotAColour);
+  const uint32_t colour = colourFromText(value, kNotAColour);
   if (value[0] == '\0') {
     FUZZ_CHECK(colour == kNotAColour, "an empty colour gives the fallback");
   } else {
     FUZZ_CHECK(colour <= 0xFFFFFF, "a colour stays within 24 bits");
-    FUZZ_CHECK(settings::readColour(settings::writeColour(colour).c_str(), kNotAColour) == colour,
+    FUZZ_CHECK(colourFromText(colourText(colour).c_str(), kNotAColour) == colour,
                "a colour read, written and read again is the same");
   }
   if (size >= 3) {
     const uint32_t raw = data[0] | (data[1] << 8) | (data[2] << 16);
-    FUZZ_CHECK(settings::readColour(settings::writeColour(raw).c_str(), kNotAColour) == raw,
+    FUZZ_CHECK(colourFromText(colourText(raw).c_str(), kNotAColour) == raw,
                "a written colour reads back");
   }
 

@@ -11,21 +11,17 @@
 #include <cstring>
 
 #include "fuzz_check.h"
-#include "serial/terminal_screen.h"
+#include "state/terminal_screen.h"
 
 namespace {
 
-struct Screen {
-  char cells[kScreenBytes];
-  TerminalCursor cursor;
-};
-
-void checkWrite(const Screen& before, const Screen& after, const ScreenWriteEffects& effects) {
-  FUZZ_CHECK(after.cursor.row >= 0 && after.cursor.row <= kLastCursorRow, "cursor row inside 0..38");
-  FUZZ_CHECK(after.cursor.column >= 0 && after.cursor.column <= kLastColumn,
+void checkWrite(const TerminalScreen& before, const TerminalScreen& after,
+                const ScreenWriteEffects& effects) {
+  FUZZ_CHECK(after.cursorRow >= 0 && after.cursorRow <= kLastCursorRow, "cursor row inside 0..38");
+  FUZZ_CHECK(after.cursorColumn >= 0 && after.cursorColumn <= kLastColumn,
              "cursor column inside 0..79");
   for (int column = 0; column < kScreenColumns; ++column)
-    FUZZ_CHECK(after.cells[(kScreenRows - 1) * kScreenColumns + column] == ' ', "row 39 blank");
+    FUZZ_CHECK(after.screen[(kScreenRows - 1) * kScreenColumns + column] == ' ', "row 39 blank");
   if (effects.placeCaret) {
     FUZZ_CHECK(effects.caretCell.row >= 0 && effects.caretCell.row <= kLastCursorRow &&
                    effects.caretCell.column >= 0 && effects.caretCell.column <= kLastColumn,
@@ -34,9 +30,9 @@ void checkWrite(const Screen& before, const Screen& after, const ScreenWriteEffe
   if (effects.scrolls == 0) {
     for (int row = 0; row < kScreenRows; ++row) {
       const int first = row * kScreenColumns;
-      if (std::memcmp(before.cells + first, after.cells + first, kScreenColumns) == 0) continue;
+      if (std::memcmp(before.screen + first, after.screen + first, kScreenColumns) == 0) continue;
       for (int cell = first; cell < first + kScreenColumns; ++cell)
-        FUZZ_CHECK(before.cells[cell] == after.cells[cell] || effects.changedCells.test(cell),
+        FUZZ_CHECK(before.screen[cell] == after.screen[cell] || effects.changedCells.test(cell),
                    "a changed cell is named in the effects");
     }
   }
@@ -53,48 +49,51 @@ void checkRuns(const ScreenWriteEffects& effects) {
   });
 }
 
+// A blank screen with the input's options and starting cursor.
+void startScreen(TerminalScreen& terminal, const uint8_t* data) {
+  terminal = TerminalScreen();
+  terminal.autoWrap = (data[0] & 1) != 0;
+  terminal.newLine = (data[0] & 2) != 0;
+  terminal.cursorRow = static_cast<int8_t>(data[1]);
+  terminal.cursorColumn = static_cast<int8_t>(data[2]);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
-  ScreenOptions options;
-  options.autoWrap = (data[0] & 1) != 0;
-  options.newLine = (data[0] & 2) != 0;
-  const TerminalCursor start{static_cast<int8_t>(data[1]), static_cast<int8_t>(data[2])};
   const int chunk0 = data[3] % 64 + 1;
   const char* bytes = reinterpret_cast<const char*>(data + 4);
   const int count = static_cast<int>(size - 4);
   const int chunk = std::max(chunk0, (count + 15) / 16);  // at most 16 checked writes
 
   // One write of everything.
-  static Screen whole;
-  std::memset(whole.cells, ' ', sizeof whole.cells);
-  whole.cursor = start;
+  static TerminalScreen whole;
+  startScreen(whole, data);
   {
-    static Screen before;
+    static TerminalScreen before;
     before = whole;
     ScreenWriteEffects effects;
-    writeScreenBytes(whole.cells, whole.cursor, options, bytes, count, effects);
+    writeScreenBytes(whole, bytes, count, effects);
     checkWrite(before, whole, effects);
     checkRuns(effects);
   }
 
   // The same bytes in chunks, each write checked on its own.
-  static Screen chunked;
-  std::memset(chunked.cells, ' ', sizeof chunked.cells);
-  chunked.cursor = start;
+  static TerminalScreen chunked;
+  startScreen(chunked, data);
   for (int done = 0; done < count; done += chunk) {
-    static Screen before;
+    static TerminalScreen before;
     before = chunked;
     ScreenWriteEffects effects;
     const int n = count - done < chunk ? count - done : chunk;
-    writeScreenBytes(chunked.cells, chunked.cursor, options, bytes + done, n, effects);
+    writeScreenBytes(chunked, bytes + done, n, effects);
     checkWrite(before, chunked, effects);
   }
   if (count == 0) return 0;  // no write, so the cursor was not brought inside
-  FUZZ_CHECK(std::memcmp(whole.cells, chunked.cells, sizeof whole.cells) == 0 &&
-                 whole.cursor.row == chunked.cursor.row &&
-                 whole.cursor.column == chunked.cursor.column,
+  FUZZ_CHECK(std::memcmp(whole.screen, chunked.screen, sizeof whole.screen) == 0 &&
+                 whole.cursorRow == chunked.cursorRow &&
+                 whole.cursorColumn == chunked.cursorColumn,
              "chunks make no difference to the screen and the cursor");
   return 0;
 }

@@ -28,12 +28,12 @@ TEST(SettingsValues, TruthRuleLooksAtTheFirstCharacterOnly) {
       {"absent keeps false default", nullptr, false, false},
   };
   for (const TruthRow& row : rows)
-    EXPECT_EQ(settings::readTruth(row.text, row.fallback), row.expected) << row.name;
+    EXPECT_EQ(truthFromText(row.text, row.fallback), row.expected) << row.name;
 }
 
 TEST(SettingsValues, TruthIsWrittenAsWords) {
-  EXPECT_STREQ(settings::writeTruth(true), "true");
-  EXPECT_STREQ(settings::writeTruth(false), "false");
+  EXPECT_STREQ(truthText(true), "true");
+  EXPECT_STREQ(truthText(false), "false");
 }
 
 struct ColourRow {
@@ -60,15 +60,15 @@ TEST(SettingsValues, ColourIsReadAsRedGreenBlue) {
       {"absent gives the fallback", nullptr, fallback},
   };
   for (const ColourRow& row : rows)
-    EXPECT_EQ(settings::readColour(row.text, fallback), row.expected) << row.name;
+    EXPECT_EQ(colourFromText(row.text, fallback), row.expected) << row.name;
 }
 
 TEST(SettingsValues, ColourIsWrittenWithoutSpacesAndReadsBack) {
-  EXPECT_EQ(settings::writeColour(0x00FFFFFF), "255,255,255");
-  EXPECT_EQ(settings::writeColour(0x00D0FDFF), "255,253,208");
-  EXPECT_EQ(settings::writeColour(0x00FF0000), "0,0,255");
+  EXPECT_EQ(colourText(0x00FFFFFF), "255,255,255");
+  EXPECT_EQ(colourText(0x00D0FDFF), "255,253,208");
+  EXPECT_EQ(colourText(0x00FF0000), "0,0,255");
   for (uint32_t colour : {0x00000000u, 0x00123456u, 0x00D0FDFFu, 0x00FFFFFFu})
-    EXPECT_EQ(settings::readColour(settings::writeColour(colour).c_str(), 1), colour);
+    EXPECT_EQ(colourFromText(colourText(colour).c_str(), 1), colour);
 }
 
 }  // namespace
@@ -87,14 +87,14 @@ TEST(SettingsValues, RandomTextsKeepTheInvariants) {
     const int length = static_cast<int>(next() % 15);
     for (int i = 0; i < length; ++i) text[i] = alphabet[next() % (sizeof alphabet - 1)];
     text[length] = '\0';
-    ASSERT_EQ(settings::readColour(text, 0) & 0xFF000000u, 0u) << text;
+    ASSERT_EQ(colourFromText(text, 0) & 0xFF000000u, 0u) << text;
     const bool expected = length == 0 ? true
                           : (text[0] == 't' || text[0] == 'y' || text[0] == '-' ||
                              (text[0] >= '1' && text[0] <= '9'));
-    ASSERT_EQ(settings::readTruth(text, true), expected) << text;
+    ASSERT_EQ(truthFromText(text, true), expected) << text;
 
     const uint32_t colour = next() & 0x00FFFFFFu;
-    ASSERT_EQ(settings::readColour(settings::writeColour(colour).c_str(), 0), colour);
+    ASSERT_EQ(colourFromText(colourText(colour).c_str(), 0), colour);
   }
 }
 
