@@ -1,0 +1,107 @@
+// The soak's figures for scripts/bench (not a test): the real station under
+// Wine against the virtual controller, CYCLES connect / stream at full speed /
+// disconnect cycles, then the controller vanishing while the station is
+// connected: the CPU the station uses on the dead line, how long disconnect
+// then takes, and the reconnect once the controller is back.
+//
+//   station-soak-bench [CYCLES [GONE_SECONDS]]
+//
+// Prints "key=value" lines; exit 0 when every figure was taken (also when a
+// figure is poor), 1 when the station hung, died or could not reconnect.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "soak_cycles.h"
+
+namespace {
+
+constexpr int kConnect = 1000;
+constexpr int kDisconnect = 1010;
+constexpr int kDeadlineMs = 30000;
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+int fail(const std::string& what) {
+  printf("error=%s\n", what.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int cycles = argc > 1 ? atoi(argv[1]) : 200;
+  const double goneSeconds = argc > 2 ? atof(argv[2]) : 3.0;
+  StationSession station;
+  if (!station.started()) return fail(station.error());
+
+  std::vector<double> connects, disconnects;
+  unsigned long long streamed = 0;
+  const auto soakStart = std::chrono::steady_clock::now();
+  {
+    FullSpeedStream stream(station.controller().info().controlPort);
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+      const TimedReply connected = menuCommandDone(station, kConnect, kDeadlineMs);
+      if (connected.reply != "ok VYR-ETH - Connected")
+        return fail("cycle " + std::to_string(cycle) + ": connect: " + connected.reply);
+      connects.push_back(connected.ms);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const TimedReply disconnected = menuCommandDone(station, kDisconnect, kDeadlineMs);
+      if (disconnected.reply != "ok VYR-ETH - Unconnected")
+        return fail("cycle " + std::to_string(cycle) + ": disconnect: " + disconnected.reply);
+      disconnects.push_back(disconnected.ms);
+      if (!stationAlive(station)) return fail("cycle " + std::to_string(cycle) + ": the station died");
+    }
+    stream.stop();
+    streamed = stream.bytesTaken();
+  }
+  const double soakSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - soakStart).count();
+  printf("cycles=%d\nsoak_seconds=%.1f\nstreamed_bytes=%llu\n", cycles, soakSeconds, streamed);
+  printf("connect_median_ms=%.1f\nconnect_max_ms=%.1f\n", median(connects),
+         *std::max_element(connects.begin(), connects.end()));
+  printf("disconnect_median_ms=%.1f\ndisconnect_max_ms=%.1f\n", median(disconnects),
+         *std::max_element(disconnects.begin(), disconnects.end()));
+
+  // The controller goes while the station is connected and streaming.
+  if (menuCommandDone(station, kConnect, kDeadlineMs).reply != "ok VYR-ETH - Connected")
+    return fail("connect before the vanish");
+  {
+    FullSpeedStream stream(station.controller().info().controlPort);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    station.controller().stop();
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const double cpuBefore = cpuSeconds(station.stationPid());
+  const auto goneStart = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::duration<double>(goneSeconds));
+  const double cpuAfter = cpuSeconds(station.stationPid());
+  const double goneWall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - goneStart).count();
+  if (cpuBefore < 0 || cpuAfter < 0) return fail("the station died when the controller vanished");
+  printf("gone_cpu_cores=%.2f\n", (cpuAfter - cpuBefore) / goneWall);
+
+  const TimedReply disconnected = menuCommandDone(station, kDisconnect, kDeadlineMs);
+  if (disconnected.reply != "ok VYR-ETH - Unconnected")
+    return fail("disconnect from the vanished controller: " + disconnected.reply);
+  printf("gone_disconnect_ms=%.1f\n", disconnected.ms);
+
+  std::unique_ptr<vctl::SimProcess> back = controllerOnCom1();
+  if (!back->running()) return fail("the controller did not come back: " + back->error());
+  const TimedReply reconnected = menuCommandDone(station, kConnect, kDeadlineMs);
+  if (reconnected.reply != "ok VYR-ETH - Connected") return fail("reconnect: " + reconnected.reply);
+  printf("reconnect_ms=%.1f\n", reconnected.ms);
+  back->control("rx clear");
+  station.drive("type soak\\r");
+  if (!controllerReceives(*back, "soak\r", 10000)) return fail("typed bytes did not arrive after the reconnect");
+  printf("typed_bytes_arrive=yes\n");
+  menuCommandDone(station, kDisconnect, kDeadlineMs);
+  printf("station_alive=%s\n", stationAlive(station) ? "yes" : "no");
+  return 0;
+}

@@ -1,0 +1,126 @@
+// The soak of the serial connection (see the header).
+#include "soak_cycles.h"
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+
+#include "control_client.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+FullSpeedStream::FullSpeedStream(int controlPort) {
+  thread_ = std::thread([this, controlPort] {
+    vctl::ControlClient client;
+    std::string error;
+    if (!vctl::connectControl(client, "127.0.0.1", static_cast<uint16_t>(controlPort), &error)) return;
+    fd_ = client.reader.fd;
+    while (!stopping_) {
+      // The flood replies when the pty has taken it all, or after its own
+      // time-out with what was taken ("err only N of ...").
+      const vctl::ControlReply reply = vctl::controlCall(client, "flood 100000000", 120000);
+      unsigned long long bytes = 0;
+      std::istringstream(reply.status.rfind("only ", 0) == 0 ? reply.status.substr(5) : reply.status) >> bytes;
+      taken_ += bytes;
+      if (!reply.ok && reply.status.rfind("only ", 0) != 0) break;  // the controller went
+    }
+    fd_ = -1;
+  });
+}
+
+FullSpeedStream::~FullSpeedStream() { stop(); }
+
+void FullSpeedStream::stop() {
+  stopping_ = true;
+  const int fd = fd_;
+  if (fd >= 0) shutdown(fd, SHUT_RDWR);
+  if (thread_.joinable()) thread_.join();
+}
+
+TimedReply driveWithin(StationSession& station, const std::string& request, int deadlineMs) {
+  TimedReply result;
+  const auto start = Clock::now();
+  std::future<std::string> reply =
+      std::async(std::launch::async, [&station, request] { return station.drive(request); });
+  if (reply.wait_for(std::chrono::milliseconds(deadlineMs)) == std::future_status::timeout) {
+    result.hung = true;
+    result.ms = msSince(start);
+    // The driver waits on the station's window: end the station so that the
+    // driver's call, and this request, return.
+    kill(station.stationPid(), SIGKILL);
+    result.reply = "err the station did not answer within " + std::to_string(deadlineMs) +
+                   " ms (killed); " + reply.get();
+    return result;
+  }
+  result.reply = reply.get();
+  result.ms = msSince(start);
+  return result;
+}
+
+TimedReply menuCommandDone(StationSession& station, int commandId, int deadlineMs) {
+  const auto start = Clock::now();
+  station.drive("command " + std::to_string(commandId));
+  TimedReply title = driveWithin(station, "title", deadlineMs);
+  title.ms = msSince(start);
+  return title;
+}
+
+double cpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return -1;
+  // Fields after the command name in parentheses: state is field 3, utime 14, stime 15.
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  unsigned long long user = 0, system = 0;
+  for (int number = 3; fields >> field; ++number) {
+    if (number == 14) user = std::stoull(field);
+    if (number == 15) {
+      system = std::stoull(field);
+      break;
+    }
+  }
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+bool stationAlive(StationSession& station) { return station.waitForExit(0) == -1; }
+
+bool waitForTitle(StationSession& station, const std::string& title, int timeoutMs) {
+  const auto start = Clock::now();
+  do {
+    if (station.drive("title") == "ok " + title) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (msSince(start) < timeoutMs);
+  return false;
+}
+
+std::unique_ptr<vctl::SimProcess> controllerOnCom1() {
+  vctl::SimLaunchOptions options;
+  options.linkPath = std::filesystem::path(e2ePrefix()).parent_path().string() + "/ports/com1";
+  return std::make_unique<vctl::SimProcess>(options);
+}
+
+bool controllerReceives(vctl::SimProcess& controller, const std::string& text, int timeoutMs) {
+  const auto start = Clock::now();
+  do {
+    const std::string got =
+        vctl::consoleBytes(vctl::parseConsoleLog(controller.control("rx").lines));
+    if (got.find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (msSince(start) < timeoutMs);
+  return false;
+}

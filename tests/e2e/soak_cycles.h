@@ -1,0 +1,59 @@
+// The soak of the serial connection, shared by its end-to-end test and its
+// bench figures: connect / stream at full speed / disconnect cycles of the
+// real station against the virtual controller, and the controller vanishing
+// while the station is connected, then coming back.
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "sim_launcher.h"
+#include "station_session.h"
+
+// The controller prints as fast as the pty takes it, on a control connection
+// of its own, flood after flood, until stopped or the controller goes.
+class FullSpeedStream {
+ public:
+  explicit FullSpeedStream(int controlPort);
+  ~FullSpeedStream();
+  void stop();
+  unsigned long long bytesTaken() const { return taken_; }  // by the pty, in finished floods
+
+ private:
+  std::atomic<bool> stopping_{false};
+  std::atomic<int> fd_{-1};
+  std::atomic<unsigned long long> taken_{0};
+  std::thread thread_;
+};
+
+// One driver request answered within the deadline. On a hang the station is
+// killed (so the driver's pending call returns) and the reply says so.
+struct TimedReply {
+  std::string reply;
+  double ms = 0;
+  bool hung = false;
+};
+TimedReply driveWithin(StationSession& station, const std::string& request, int deadlineMs);
+
+// Posts a File menu command and waits for the window thread to have carried
+// it out: the title is asked with a sent message, which the window answers
+// only once the command has returned. `ms` is how long that took.
+TimedReply menuCommandDone(StationSession& station, int commandId, int deadlineMs);
+
+// User plus system seconds the process has used (from /proc), -1 when gone.
+double cpuSeconds(pid_t pid);
+
+bool stationAlive(StationSession& station);
+
+// Waits for the title, polling; true when it came within the time.
+bool waitForTitle(StationSession& station, const std::string& title, int timeoutMs);
+
+// A controller on the link of the station's COM1 (after the first one went).
+std::unique_ptr<vctl::SimProcess> controllerOnCom1();
+
+// Whether the controller received `text` (its console log), polling.
+bool controllerReceives(vctl::SimProcess& controller, const std::string& text, int timeoutMs);
