@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int kConnect = 1000;
-constexpr int kDisconnect = 1010;
 constexpr int kDeadlineMs = 30000;
 
 double median(std::vector<double> values) {
@@ -47,13 +45,13 @@ int main(int argc, char** argv) {
   {
     FullSpeedStream stream(station.controller().info().controlPort);
     for (int cycle = 0; cycle < cycles; ++cycle) {
-      const TimedReply connected = menuCommandDone(station, kConnect, kDeadlineMs);
-      if (connected.reply != "ok VYR-ETH - Connected")
+      const CommandDone connected = connectStation(station, kDeadlineMs);
+      if (!connected.done)
         return fail("cycle " + std::to_string(cycle) + ": connect: " + connected.reply);
       connects.push_back(connected.ms);
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      const TimedReply disconnected = menuCommandDone(station, kDisconnect, kDeadlineMs);
-      if (disconnected.reply != "ok VYR-ETH - Unconnected")
+      const CommandDone disconnected = disconnectStation(station, kDeadlineMs);
+      if (!disconnected.done)
         return fail("cycle " + std::to_string(cycle) + ": disconnect: " + disconnected.reply);
       disconnects.push_back(disconnected.ms);
       if (!stationAlive(station)) return fail("cycle " + std::to_string(cycle) + ": the station died");
@@ -70,7 +68,7 @@ int main(int argc, char** argv) {
          *std::max_element(disconnects.begin(), disconnects.end()));
 
   // The controller goes while the station is connected and streaming.
-  if (menuCommandDone(station, kConnect, kDeadlineMs).reply != "ok VYR-ETH - Connected")
+  if (!connectStation(station, kDeadlineMs).done)
     return fail("connect before the vanish");
   {
     FullSpeedStream stream(station.controller().info().controlPort);
@@ -87,21 +85,21 @@ int main(int argc, char** argv) {
   if (cpuBefore < 0 || cpuAfter < 0) return fail("the station died when the controller vanished");
   printf("gone_cpu_cores=%.2f\n", (cpuAfter - cpuBefore) / goneWall);
 
-  const TimedReply disconnected = menuCommandDone(station, kDisconnect, kDeadlineMs);
-  if (disconnected.reply != "ok VYR-ETH - Unconnected")
+  const CommandDone disconnected = disconnectStation(station, kDeadlineMs);
+  if (!disconnected.done)
     return fail("disconnect from the vanished controller: " + disconnected.reply);
   printf("gone_disconnect_ms=%.1f\n", disconnected.ms);
 
   std::unique_ptr<vctl::SimProcess> back = controllerOnCom1();
   if (!back->running()) return fail("the controller did not come back: " + back->error());
-  const TimedReply reconnected = menuCommandDone(station, kConnect, kDeadlineMs);
-  if (reconnected.reply != "ok VYR-ETH - Connected") return fail("reconnect: " + reconnected.reply);
+  const CommandDone reconnected = connectStation(station, kDeadlineMs);
+  if (!reconnected.done) return fail("reconnect: " + reconnected.reply);
   printf("reconnect_ms=%.1f\n", reconnected.ms);
   back->control("rx clear");
   station.drive("type soak\\r");
   if (!controllerReceives(*back, "soak\r", 10000)) return fail("typed bytes did not arrive after the reconnect");
   printf("typed_bytes_arrive=yes\n");
-  menuCommandDone(station, kDisconnect, kDeadlineMs);
+  disconnectStation(station, kDeadlineMs);
   printf("station_alive=%s\n", stationAlive(station) ? "yes" : "no");
   return 0;
 }

@@ -32,7 +32,7 @@ FullSpeedStream::FullSpeedStream(int controlPort) {
     while (!stopping_) {
       // The flood replies when the pty has taken it all, or after its own
       // time-out with what was taken ("err only N of ...").
-      const vctl::ControlReply reply = vctl::controlCall(client, "flood 100000000", 120000);
+      const vctl::ControlReply reply = vctl::controlCall(client, "flood 262144", 120000);
       unsigned long long bytes = 0;
       std::istringstream(reply.status.rfind("only ", 0) == 0 ? reply.status.substr(5) : reply.status) >> bytes;
       taken_ += bytes;
@@ -71,12 +71,39 @@ TimedReply driveWithin(StationSession& station, const std::string& request, int 
   return result;
 }
 
-TimedReply menuCommandDone(StationSession& station, int commandId, int deadlineMs) {
+const char kConnectedTitle[] = "VYR-ETH - Connected";
+const char kUnconnectedTitle[] = "VYR-ETH - Unconnected";
+
+CommandDone menuCommandDone(StationSession& station, int commandId, const std::string& newTitle,
+                            int deadlineMs) {
   const auto start = Clock::now();
+  CommandDone result;
   station.drive("command " + std::to_string(commandId));
-  TimedReply title = driveWithin(station, "title", deadlineMs);
-  title.ms = msSince(start);
-  return title;
+  for (;;) {
+    const int left = deadlineMs - static_cast<int>(msSince(start));
+    if (left <= 0) break;
+    const TimedReply title = driveWithin(station, "title", left);
+    result.reply = title.reply;
+    result.hung = title.hung;
+    if (title.hung) break;
+    // "ok " and the title, perhaps cut to the length the old title had.
+    const std::string shown = title.reply.size() > 3 ? title.reply.substr(3) : "";
+    if (title.reply.rfind("ok ", 0) == 0 && shown.size() >= std::string(kConnectedTitle).size() &&
+        newTitle.rfind(shown, 0) == 0) {
+      result.done = true;
+      break;
+    }
+  }
+  result.ms = msSince(start);
+  return result;
+}
+
+CommandDone connectStation(StationSession& station, int deadlineMs) {
+  return menuCommandDone(station, kConnectCommand, kConnectedTitle, deadlineMs);
+}
+
+CommandDone disconnectStation(StationSession& station, int deadlineMs) {
+  return menuCommandDone(station, kDisconnectCommand, kUnconnectedTitle, deadlineMs);
 }
 
 double cpuSeconds(pid_t pid) {

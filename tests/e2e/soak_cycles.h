@@ -40,9 +40,26 @@ struct TimedReply {
 TimedReply driveWithin(StationSession& station, const std::string& request, int deadlineMs);
 
 // Posts a File menu command and waits for the window thread to have carried
-// it out: the title is asked with a sent message, which the window answers
-// only once the command has returned. `ms` is how long that took.
-TimedReply menuCommandDone(StationSession& station, int commandId, int deadlineMs);
+// it out, which the command shows by the new title it sets. The title is
+// asked with sent messages, which the window answers before a posted command
+// but not while it carries one out: the driver asks the length first and then
+// the text, so a reply holding the new title (even cut to the old length)
+// was answered after the command had returned. `ms` is how long that took;
+// `reply` the last title read ("ok " and the title), `done` whether it was
+// the new one within the deadline.
+struct CommandDone : TimedReply {
+  bool done = false;
+};
+CommandDone menuCommandDone(StationSession& station, int commandId, const std::string& newTitle,
+                            int deadlineMs);
+constexpr int kConnectCommand = 1000;     // File > Connect Serial Port
+constexpr int kDisconnectCommand = 1010;  // File > Disconnect Serial Port
+extern const char kConnectedTitle[];      // "VYR-ETH - Connected"
+extern const char kUnconnectedTitle[];    // "VYR-ETH - Unconnected"
+
+// Connects or disconnects and waits for it to be done.
+CommandDone connectStation(StationSession& station, int deadlineMs);
+CommandDone disconnectStation(StationSession& station, int deadlineMs);
 
 // User plus system seconds the process has used (from /proc), -1 when gone.
 double cpuSeconds(pid_t pid);

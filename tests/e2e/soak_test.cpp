@@ -1,7 +1,7 @@
 // The serial connection under a short soak: connect / stream at full speed /
 // disconnect cycles while the controller prints as fast as the pty takes it,
 // then the controller vanishing while the station is connected. The station
-// must answer every command within its deadline, stay alive, and connect
+// must carry out every command within its deadline, stay alive, and connect
 // again to the controller once it is back, with typed bytes arriving.
 #include <gtest/gtest.h>
 
@@ -12,10 +12,8 @@
 
 namespace {
 
-constexpr int kConnect = 1000;
-constexpr int kDisconnect = 1010;
 constexpr int kCycles = 20;
-constexpr int kDeadlineMs = 10000;  // far beyond any disconnect; only a hang reaches it
+constexpr int kDeadlineMs = 10000;  // far beyond any connect or disconnect; only a hang reaches it
 
 TEST(SerialSoak, CyclesAtFullSpeedAndAVanishedControllerLeaveAWorkingStation) {
   StationSession station;
@@ -24,14 +22,12 @@ TEST(SerialSoak, CyclesAtFullSpeedAndAVanishedControllerLeaveAWorkingStation) {
     FullSpeedStream stream(station.controller().info().controlPort);
     for (int cycle = 0; cycle < kCycles; ++cycle) {
       SCOPED_TRACE("cycle " + std::to_string(cycle));
-      const TimedReply connected = menuCommandDone(station, kConnect, kDeadlineMs);
-      ASSERT_FALSE(connected.hung) << connected.reply;
-      ASSERT_EQ(connected.reply, "ok VYR-ETH - Connected");
+      const CommandDone connected = connectStation(station, kDeadlineMs);
+      ASSERT_TRUE(connected.done) << "connect: " << connected.reply;
       // The controller's bytes pour in while connected.
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      const TimedReply disconnected = menuCommandDone(station, kDisconnect, kDeadlineMs);
-      ASSERT_FALSE(disconnected.hung) << "disconnect hung: " << disconnected.reply;
-      ASSERT_EQ(disconnected.reply, "ok VYR-ETH - Unconnected");
+      const CommandDone disconnected = disconnectStation(station, kDeadlineMs);
+      ASSERT_TRUE(disconnected.done) << "disconnect hung: " << disconnected.reply;
       ASSERT_TRUE(stationAlive(station));
     }
     stream.stop();
@@ -39,8 +35,7 @@ TEST(SerialSoak, CyclesAtFullSpeedAndAVanishedControllerLeaveAWorkingStation) {
   }
 
   // The controller goes while the station is connected and streaming.
-  const TimedReply connected = menuCommandDone(station, kConnect, kDeadlineMs);
-  ASSERT_EQ(connected.reply, "ok VYR-ETH - Connected");
+  ASSERT_TRUE(connectStation(station, kDeadlineMs).done);
   {
     FullSpeedStream stream(station.controller().info().controlPort);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -50,23 +45,21 @@ TEST(SerialSoak, CyclesAtFullSpeedAndAVanishedControllerLeaveAWorkingStation) {
   ASSERT_TRUE(stationAlive(station));
   const TimedReply answered = driveWithin(station, "title", kDeadlineMs);
   ASSERT_FALSE(answered.hung) << "the window stopped answering: " << answered.reply;
-  EXPECT_EQ(answered.reply, "ok VYR-ETH - Connected");
-  const TimedReply disconnected = menuCommandDone(station, kDisconnect, kDeadlineMs);
-  ASSERT_FALSE(disconnected.hung) << "disconnect from a vanished controller hung: "
-                                  << disconnected.reply;
-  EXPECT_EQ(disconnected.reply, "ok VYR-ETH - Unconnected");
+  EXPECT_EQ(answered.reply, std::string("ok ") + kConnectedTitle);
+  const CommandDone disconnected = disconnectStation(station, kDeadlineMs);
+  ASSERT_TRUE(disconnected.done) << "disconnect from a vanished controller hung: "
+                                 << disconnected.reply;
 
   // It comes back: connecting works again and typed bytes arrive.
   std::unique_ptr<vctl::SimProcess> back = controllerOnCom1();
   ASSERT_TRUE(back->running()) << back->error();
-  const TimedReply reconnected = menuCommandDone(station, kConnect, kDeadlineMs);
-  ASSERT_FALSE(reconnected.hung) << reconnected.reply;
-  ASSERT_EQ(reconnected.reply, "ok VYR-ETH - Connected");
+  const CommandDone reconnected = connectStation(station, kDeadlineMs);
+  ASSERT_TRUE(reconnected.done) << "reconnect: " << reconnected.reply;
   back->control("rx clear");
   station.drive("type soak\\r");
   EXPECT_TRUE(controllerReceives(*back, "soak\r", 5000)) << "typed bytes did not arrive";
   EXPECT_TRUE(stationAlive(station));
-  menuCommandDone(station, kDisconnect, kDeadlineMs);
+  EXPECT_TRUE(disconnectStation(station, kDeadlineMs).done);
 }
 
 }  // namespace
