@@ -1,13 +1,16 @@
-// The floor of the station's ingest figure: a bare program that opens COMn as
-// the station does (overlapped, the same event mask, queue sizes and
-// time-outs), waits for received characters and reads what is queued in
-// 80-byte chunks, with no window and no screen; a thread of this program
-// streams the same numbered lines through the pty-far-end relay.
+// The floor of the station's ingest and latency figures: a bare program that
+// opens COMn as the station does (overlapped, the same event mask, queue
+// sizes and time-outs), waits for received characters and reads what is
+// queued in 80-byte chunks, with no window and no screen; a thread of this
+// program plays the far end through the pty-far-end relay.
 //
-//   port-reader-floor.exe COM_NUMBER FAR_PORT BYTES
+//   port-reader-floor.exe ingest COM_NUMBER FAR_PORT BYTES
+//     the same numbered lines as terminal-bench.exe, every byte checked;
+//   port-reader-floor.exe latency COM_NUMBER FAR_PORT PROBES
+//     the same probe lines, each timed from its send until it has been read.
 //
 // Prints "key=value" lines as terminal-bench.exe does; exit 0 when every byte
-// arrived unchanged.
+// arrived unchanged (every probe arrived).
 #include "bench_far_end.h"
 
 #include <algorithm>
@@ -24,6 +27,36 @@ int farPort = 0;
 uint64_t streamBytes = 0;
 HANDLE done = nullptr;
 bool sendFailed = false;
+
+// latency: probe lines of kProbeBytes, one at a time
+constexpr int kProbeBytes = 13;  // "probe 00042\r\n"
+int probes = 0;
+std::vector<double> sentAt, arrivedAt;
+HANDLE arrived = nullptr;
+
+DWORD WINAPI probeSender(LPVOID) {
+  SOCKET relay = connectFarEnd(farPort);
+  if (relay == INVALID_SOCKET) {
+    sendFailed = true;
+    SetEvent(done);
+    return 1;
+  }
+  srand(12345);
+  for (int probe = 0; probe < probes; ++probe) {
+    char line[32];
+    snprintf(line, sizeof line, "probe %05d\r\n", probe);
+    sentAt[probe] = nowSeconds();
+    if (!sendAll(relay, line, kProbeBytes)) {
+      sendFailed = true;
+      break;
+    }
+    WaitForSingleObject(arrived, 2000);
+    Sleep(3 + rand() % 10);  // as terminal-bench.exe paces its probes
+  }
+  SetEvent(done);
+  closesocket(relay);
+  return 0;
+}
 
 DWORD WINAPI streamSender(LPVOID) {
   SOCKET relay = connectFarEnd(farPort);
@@ -84,34 +117,22 @@ DWORD readChunk(HANDLE port, OVERLAPPED& read, char* buffer) {
   return got;
 }
 
-}  // namespace
+double quantile(std::vector<double> values, double q) {
+  std::sort(values.begin(), values.end());
+  size_t index = static_cast<size_t>(q * values.size() + 0.999999);
+  index = index == 0 ? 0 : index - 1;
+  return values[std::min(index, values.size() - 1)];
+}
 
-int main(int argc, char** argv) {
-  if (argc < 4) {
-    fprintf(stderr, "usage: port-reader-floor COM_NUMBER FAR_PORT BYTES\n");
-    return 2;
-  }
-  const int comNumber = atoi(argv[1]);
-  farPort = atoi(argv[2]);
-  streamBytes = strtoull(argv[3], nullptr, 10);
-  streamBytes -= streamBytes % kStreamLineBytes;
-  done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  HANDLE port = openPort(comNumber);
-  if (port == INVALID_HANDLE_VALUE) {
-    printf("error=cannot open COM%d (error %lu)\n", comNumber, GetLastError());
-    return 1;
-  }
-
+// The reader's loop, as the station's reader thread waits and reads; each
+// chunk goes to `take`. Runs until `finished` or nothing came for 10 s.
+template <typename Take, typename Finished>
+void readPort(HANDLE port, Take take, Finished finished) {
   OVERLAPPED wait = {}, read = {};
   wait.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   read.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  StreamCheck check;
-  double firstArrival = 0, lastArrival = 0;
-  uint64_t firstChunk = 0;
-  const double cpuBefore = processCpuSeconds();
-  HANDLE sender = CreateThread(nullptr, 0, streamSender, nullptr, 0, nullptr);
   DWORD lastMove = GetTickCount();
-  while (check.received < streamBytes && !sendFailed && GetTickCount() - lastMove < 10000) {
+  while (!finished() && !sendFailed && GetTickCount() - lastMove < 10000) {
     DWORD mask = 0, ignored = 0;
     if (!WaitCommEvent(port, &mask, &wait) && GetLastError() == ERROR_IO_PENDING) {
       if (WaitForSingleObject(wait.hEvent, 1000) == WAIT_TIMEOUT) {
@@ -124,13 +145,63 @@ int main(int argc, char** argv) {
     if ((mask & EV_RXCHAR) == 0) continue;
     char chunk[80];
     for (DWORD count; (count = readChunk(port, read, chunk)) != 0;) {
-      const double now = nowSeconds();
-      if (check.received == 0) firstArrival = now, firstChunk = count;
-      check.take(chunk, count);
-      lastArrival = now;
+      take(chunk, count);
       lastMove = GetTickCount();
     }
   }
+  CloseHandle(wait.hEvent);
+  CloseHandle(read.hEvent);
+}
+
+int latency(HANDLE port) {
+  sentAt.assign(probes, 0);
+  arrivedAt.assign(probes, 0);
+  arrived = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  HANDLE sender = CreateThread(nullptr, 0, probeSender, nullptr, 0, nullptr);
+  uint64_t received = 0;
+  readPort(
+      port,
+      [&](const char*, DWORD count) {
+        received += count;
+        const uint64_t complete = received / kProbeBytes;  // probes read whole
+        if (complete > 0 && complete <= static_cast<uint64_t>(probes) &&
+            arrivedAt[complete - 1] == 0) {
+          arrivedAt[complete - 1] = nowSeconds();
+          SetEvent(arrived);
+        }
+      },
+      [&] { return received >= static_cast<uint64_t>(probes) * kProbeBytes; });
+  WaitForSingleObject(sender, 5000);
+  CloseHandle(port);
+  std::vector<double> toRead;
+  for (int probe = 0; probe < probes; ++probe)
+    if (arrivedAt[probe] > 0) toRead.push_back((arrivedAt[probe] - sentAt[probe]) * 1e3);
+  printf("probes=%d\nmissed=%d\n", probes, probes - static_cast<int>(toRead.size()));
+  if (toRead.empty()) {
+    printf("error=no probe arrived\n");
+    return 1;
+  }
+  printf("read_median_ms=%.2f\nread_p99_ms=%.2f\nread_max_ms=%.2f\n", quantile(toRead, 0.5),
+         quantile(toRead, 0.99), quantile(toRead, 1.0));
+  return toRead.size() == static_cast<size_t>(probes) ? 0 : 1;
+}
+
+int ingest(HANDLE port) {
+  streamBytes -= streamBytes % kStreamLineBytes;
+  StreamCheck check;
+  double firstArrival = 0, lastArrival = 0;
+  uint64_t firstChunk = 0;
+  const double cpuBefore = processCpuSeconds();
+  HANDLE sender = CreateThread(nullptr, 0, streamSender, nullptr, 0, nullptr);
+  readPort(
+      port,
+      [&](const char* chunk, DWORD count) {
+        const double now = nowSeconds();
+        if (check.received == 0) firstArrival = now, firstChunk = count;
+        check.take(chunk, count);
+        lastArrival = now;
+      },
+      [&] { return check.received >= streamBytes; });
   const double cpu = processCpuSeconds() - cpuBefore;
   SetEvent(done);
   WaitForSingleObject(sender, 5000);
@@ -148,4 +219,28 @@ int main(int argc, char** argv) {
   const bool whole = check.received == streamBytes && check.wrong == 0 && !sendFailed;
   if (!whole) printf("error=bytes were lost or changed\n");
   return whole ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5) {
+    fprintf(stderr, "usage: port-reader-floor ingest|latency COM_NUMBER FAR_PORT BYTES|PROBES\n");
+    return 2;
+  }
+  const std::string mode = argv[1];
+  const int comNumber = atoi(argv[2]);
+  farPort = atoi(argv[3]);
+  done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE port = openPort(comNumber);
+  if (port == INVALID_HANDLE_VALUE) {
+    printf("error=cannot open COM%d (error %lu)\n", comNumber, GetLastError());
+    return 1;
+  }
+  if (mode == "latency") {
+    probes = atoi(argv[4]);
+    return latency(port);
+  }
+  streamBytes = strtoull(argv[4], nullptr, 10);
+  return ingest(port);
 }

@@ -32,7 +32,7 @@ FullSpeedStream::FullSpeedStream(int controlPort) {
     while (!stopping_) {
       // The flood replies when the pty has taken it all, or after its own
       // time-out with what was taken ("err only N of ...").
-      const vctl::ControlReply reply = vctl::controlCall(client, "flood 262144", 120000);
+      const vctl::ControlReply reply = vctl::controlCall(client, "flood 16384", 120000);
       unsigned long long bytes = 0;
       std::istringstream(reply.status.rfind("only ", 0) == 0 ? reply.status.substr(5) : reply.status) >> bytes;
       taken_ += bytes;
