@@ -76,14 +76,19 @@ int main(int argc, char** argv) {
     station.controller().stop();
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const pid_t server = e2eWineserver();
   const double cpuBefore = cpuSeconds(station.stationPid());
+  const double serverBefore = server > 0 ? cpuSeconds(server) : -1;
   const auto goneStart = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::duration<double>(goneSeconds));
   const double cpuAfter = cpuSeconds(station.stationPid());
+  const double serverAfter = server > 0 ? cpuSeconds(server) : -1;
   const double goneWall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - goneStart).count();
   if (cpuBefore < 0 || cpuAfter < 0) return fail("the station died when the controller vanished");
   printf("gone_cpu_cores=%.2f\n", (cpuAfter - cpuBefore) / goneWall);
+  if (serverBefore >= 0 && serverAfter >= 0)
+    printf("gone_wineserver_cpu_cores=%.2f\n", (serverAfter - serverBefore) / goneWall);
 
   const CommandDone disconnected = disconnectStation(station, kDeadlineMs);
   if (!disconnected.done)

@@ -124,6 +124,22 @@ double cpuSeconds(pid_t pid) {
   return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+pid_t e2eWineserver() {
+  namespace fs = std::filesystem;
+  const std::string wanted = "WINEPREFIX=" + e2ePrefix();
+  std::error_code ignored;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string exe = fs::read_symlink(entry.path() / "exe", ignored).filename().string();
+    if (exe.rfind("wineserver", 0) != 0) continue;
+    std::ifstream in(entry.path() / "environ", std::ios::binary);
+    for (std::string variable; std::getline(in, variable, '\0');)
+      if (variable == wanted) return static_cast<pid_t>(std::stol(name));
+  }
+  return -1;
+}
+
 bool stationAlive(StationSession& station) { return station.waitForExit(0) == -1; }
 
 bool waitForTitle(StationSession& station, const std::string& title, int timeoutMs) {

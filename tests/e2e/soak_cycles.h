@@ -64,6 +64,10 @@ CommandDone disconnectStation(StationSession& station, int deadlineMs);
 // User plus system seconds the process has used (from /proc), -1 when gone.
 double cpuSeconds(pid_t pid);
 
+// The wineserver serving the end-to-end prefix (whose calls the station's
+// serial I/O makes), -1 when none is found.
+pid_t e2eWineserver();
+
 bool stationAlive(StationSession& station);
 
 // Waits for the title, polling; true when it came within the time.
