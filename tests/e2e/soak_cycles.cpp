@@ -140,7 +140,11 @@ pid_t e2eWineserver() {
   return -1;
 }
 
-bool stationAlive(StationSession& station) { return station.waitForExit(0) == -1; }
+// waitForExit reaps a station that has ended (and says -1 for one ended by a
+// signal too); a reaped process no longer takes signals.
+bool stationAlive(StationSession& station) {
+  return station.waitForExit(0) == -1 && kill(station.stationPid(), 0) == 0;
+}
 
 bool waitForTitle(StationSession& station, const std::string& title, int timeoutMs) {
   const auto start = Clock::now();
