@@ -7,6 +7,9 @@
 //     streams BYTES of numbered lines as fast as the line takes them; every
 //     byte the reader thread hands to the screen is compared with what was
 //     sent, and the screen's last rows with the last lines.
+//   terminal-bench.exe ingest-hidden COM_NUMBER FAR_PORT BYTES
+//     the same with the window hidden, so that nothing is painted: the
+//     reader path and the screen alone.
 //   terminal-bench.exe latency COM_NUMBER FAR_PORT PROBES
 //     sends PROBES short lines one at a time to an idle station and times each
 //     from its send to the end of the first paint that draws it.
@@ -149,7 +152,7 @@ void writeSettings(int comNumber) {
          "[Serial Port]\r\nPort=" << comNumber << "\r\nBaudRate=38400\r\n";
 }
 
-HWND openConnectedStation(int comNumber) {
+HWND openConnectedStation(int comNumber, bool shown = true) {
   writeSettings(comNumber);
   HINSTANCE instance = GetModuleHandleA(nullptr);
   if (!registerMainWindowClass(instance)) return nullptr;
@@ -158,7 +161,7 @@ HWND openConnectedStation(int comNumber) {
   mainWindowHandle = window;
   stationWindowProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(timedWindowProc)));
-  ShowWindow(window, SW_SHOWNORMAL);
+  ShowWindow(window, shown ? SW_SHOWNORMAL : SW_HIDE);
   UpdateWindow(window);
   SendMessageA(window, WM_COMMAND, IDM_CONNECT, 0);
   if (!appStateOf(window)->connected) {
@@ -214,9 +217,9 @@ bool screenShowsLastLines(HWND window) {
   return state->cursorRow == rows && state->cursorColumn == 0;
 }
 
-int ingest(int comNumber) {
+int ingest(int comNumber, bool shown) {
   bench.bytes -= bench.bytes % kStreamLineBytes;
-  HWND window = openConnectedStation(comNumber);
+  HWND window = openConnectedStation(comNumber, shown);
   if (window == nullptr) {
     printf("error=the station did not connect to COM%d\n", comNumber);
     return 1;
@@ -318,16 +321,16 @@ extern "C" void __wrap__Z13terminalWriteP6HWND__PKci(HWND window, const char* te
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    fprintf(stderr, "usage: terminal-bench ingest|latency COM_NUMBER FAR_PORT BYTES|PROBES\n");
+    fprintf(stderr, "usage: terminal-bench ingest|ingest-hidden|latency COM_NUMBER FAR_PORT BYTES|PROBES\n");
     return 2;
   }
   const std::string mode = argv[1];
   const int comNumber = atoi(argv[2]);
   bench.farPort = atoi(argv[3]);
   bench.done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  if (mode == "ingest") {
+  if (mode == "ingest" || mode == "ingest-hidden") {
     bench.bytes = strtoull(argv[4], nullptr, 10);
-    return ingest(comNumber);
+    return ingest(comNumber, mode == "ingest");
   }
   if (mode == "latency") {
     bench.probes = atoi(argv[4]);
