@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "app/main_window.h"
 #include "app/settings_file.h"
 #include "bench_stream.h"
@@ -65,10 +65,10 @@ std::string probeText(int probe) {
 
 bool screenHolds(HWND window, const std::string& text) {
   AppState* state = appStateOf(window);
-  char screen[kTerminalRows * kTerminalColumns];
+  char screen[kScreenRows * kScreenColumns];
   {
     std::lock_guard<std::mutex> lock(state->terminalLock);
-    memcpy(screen, state->screen, sizeof screen);
+    memcpy(screen, state->terminal.screen, sizeof screen);
   }
   return std::search(screen, screen + sizeof screen, text.begin(), text.end()) !=
          screen + sizeof screen;
@@ -164,7 +164,7 @@ HWND openConnectedStation(int comNumber, bool shown = true) {
   ShowWindow(window, shown ? SW_SHOWNORMAL : SW_HIDE);
   UpdateWindow(window);
   SendMessageA(window, WM_COMMAND, IDM_CONNECT, 0);
-  if (!appStateOf(window)->connected) {
+  if (!appStateOf(window)->port.connected) {
     DestroyWindow(window);
     return nullptr;
   }
@@ -206,15 +206,15 @@ void closeStation(HWND window) {
 bool screenShowsLastLines(HWND window) {
   AppState* state = appStateOf(window);
   const uint64_t lines = bench.bytes / kStreamLineBytes;
-  const int rows = kTerminalRows - 2;
+  const int rows = kScreenRows - 2;
   if (lines < static_cast<uint64_t>(rows)) return false;
   std::lock_guard<std::mutex> lock(state->terminalLock);
   char expected[kStreamGlyphs];
   for (int row = 0; row < rows; ++row) {
     fillStream((lines - rows + row) * kStreamLineBytes, expected, kStreamGlyphs);
-    if (memcmp(state->screen + row * kTerminalColumns, expected, kStreamGlyphs) != 0) return false;
+    if (memcmp(state->terminal.screen + row * kScreenColumns, expected, kStreamGlyphs) != 0) return false;
   }
-  return state->cursorRow == rows && state->cursorColumn == 0;
+  return state->terminal.cursorRow == rows && state->terminal.cursorColumn == 0;
 }
 
 int ingest(int comNumber, bool shown) {
