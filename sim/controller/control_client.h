@@ -17,21 +17,21 @@
 namespace vctl {
 
 struct ControlClient {
-    LineReader reader;  // reader.fd is the connection
-    ControlClient() = default;
-    ControlClient(const ControlClient&) = delete;
-    ControlClient& operator=(const ControlClient&) = delete;
-    ~ControlClient();
+  LineReader reader;  // reader.fd is the connection
+  ControlClient() = default;
+  ControlClient(const ControlClient&) = delete;
+  ControlClient& operator=(const ControlClient&) = delete;
+  ~ControlClient();
 };
 
 struct ControlReply {
-    bool ok = false;
-    std::string status;               // text after "ok " / "err "
-    std::vector<std::string> lines;   // data lines before the final one
+  bool ok = false;
+  std::string status;              // text after "ok " / "err "
+  std::vector<std::string> lines;  // data lines before the final one
 };
 
-bool connectControl(ControlClient& client, const std::string& host, uint16_t port, std::string* error,
-                    int timeoutMs = 5000);
+bool connectControl(ControlClient& client, const std::string& host, uint16_t port,
+                    std::string* error, int timeoutMs = 5000);
 
 // Sends one request and reads its reply. On a broken connection or a
 // time-out: ok false and status says so.
@@ -44,8 +44,8 @@ std::map<std::string, std::string> keyValues(const std::vector<std::string>& lin
 
 // One read of console bytes, as `rx` / `tx` list them.
 struct ConsoleChunk {
-    long long ms = 0;
-    std::string bytes;
+  long long ms = 0;
+  std::string bytes;
 };
 
 std::vector<ConsoleChunk> parseConsoleLog(const std::vector<std::string>& lines);

@@ -13,7 +13,8 @@
 
 namespace vctl {
 
-bool startControlServer(Controller& ctl, TcpService& service, in_addr host, uint16_t port, std::string* error);
+bool startControlServer(Controller& ctl, TcpService& service, in_addr host, uint16_t port,
+                        std::string* error);
 
 // Answers one request; the last line is "ok..." or "err ...". May block
 // (flood). `quit` is handled by the connection, not here.

@@ -24,33 +24,33 @@ enum class ContentKind { None, Firmware, Fpga, Fill };
 
 // What a stretch of RAM or flash holds.
 struct MemoryContent {
-    ContentKind kind = ContentKind::None;
-    std::string imageName;
-    uint64_t imageBytes = 0;
-    std::string version;  // firmware images only
-    unsigned fillValue = 0;
+  ContentKind kind = ContentKind::None;
+  std::string imageName;
+  uint64_t imageBytes = 0;
+  std::string version;  // firmware images only
+  unsigned fillValue = 0;
 };
 
 struct MemoryRegion {
-    uint32_t start = 0;
-    uint32_t size = 0;
-    MemoryContent content;
+  uint32_t start = 0;
+  uint32_t size = 0;
+  MemoryContent content;
 };
 
 // The last image the TFTP server received (good or bad).
 struct LoadedImage {
-    bool present = false;
-    bool good = false;
-    std::string name;
-    ContentKind kind = ContentKind::None;
-    uint64_t fileBytes = 0;
-    uint64_t dataBytes = 0;
-    int records = 0;
-    uint32_t lowAddress = 0, highAddress = 0;
-    bool hasEntry = false;
-    uint32_t entryAddress = 0;
-    std::string version;
-    std::string problem;  // "line 12: checksum ..." for a bad image
+  bool present = false;
+  bool good = false;
+  std::string name;
+  ContentKind kind = ContentKind::None;
+  uint64_t fileBytes = 0;
+  uint64_t dataBytes = 0;
+  int records = 0;
+  uint32_t lowAddress = 0, highAddress = 0;
+  bool hasEntry = false;
+  uint32_t entryAddress = 0;
+  std::string version;
+  std::string problem;  // "line 12: checksum ..." for a bad image
 };
 
 constexpr int kOffsetAxes = 12;
@@ -61,122 +61,122 @@ constexpr long kOffsetLimit = 32767;
 constexpr long kPotMax = 65535;
 
 struct ControllerState {
-    Mode mode = Mode::BootMonitor;
-    std::string hostport = "tty0";
-    bool loadWaiting = false;
-    uint32_t loadOffset = 0;
-    LoadedImage lastImage;
-    std::vector<MemoryRegion> memory;  // newest last
-    std::string runningVersion;        // firmware version while it runs
-    // Firmware side.
-    std::map<long, std::string> macros;  // md label -> body
-    std::set<int> motorOn;
-    std::set<int> patternAxes;           // axes whose DAC pattern runs
-    std::array<long, kOffsetAxes + 1> offsets{};        // index 1..12
-    std::array<long, kOffsetAxes + 1> storedOffsets{};  // kept in flash
-    std::array<long, kPotChannels + 1> pots{};          // index 1..8
-    bool potsWriteProtected = true;
-    bool potProtectRequested = false;  // 0SO0 seen, waiting for wc
-    std::vector<std::string> macroFilesRun;
-    std::vector<std::string> mcCommands;
-    long configModel = 0;   // 1000..1005 from command 158
-    long fpgaModel = 0;     // 10..15 from command 158
-    std::string macroNamePending;       // from command 279
-    std::vector<std::string> macrosRegistered;  // from command 273
-    int resets = 0;
+  Mode mode = Mode::BootMonitor;
+  std::string hostport = "tty0";
+  bool loadWaiting = false;
+  uint32_t loadOffset = 0;
+  LoadedImage lastImage;
+  std::vector<MemoryRegion> memory;  // newest last
+  std::string runningVersion;        // firmware version while it runs
+  // Firmware side.
+  std::map<long, std::string> macros;  // md label -> body
+  std::set<int> motorOn;
+  std::set<int> patternAxes;                          // axes whose DAC pattern runs
+  std::array<long, kOffsetAxes + 1> offsets{};        // index 1..12
+  std::array<long, kOffsetAxes + 1> storedOffsets{};  // kept in flash
+  std::array<long, kPotChannels + 1> pots{};          // index 1..8
+  bool potsWriteProtected = true;
+  bool potProtectRequested = false;  // 0SO0 seen, waiting for wc
+  std::vector<std::string> macroFilesRun;
+  std::vector<std::string> mcCommands;
+  long configModel = 0;                       // 1000..1005 from command 158
+  long fpgaModel = 0;                         // 10..15 from command 158
+  std::string macroNamePending;               // from command 279
+  std::vector<std::string> macrosRegistered;  // from command 273
+  int resets = 0;
 };
 
 // Console line assembly (echo, CR/LF handling).
 struct ConsoleSession {
-    std::string line;
-    char lastLineEnd = 0;  // CR or LF that ended the previous line, 0 otherwise
+  std::string line;
+  char lastLineEnd = 0;  // CR or LF that ended the previous line, 0 otherwise
 };
 
 enum class OptoFaultKind { Healthy, Never, After };
 struct OptoFault {
-    OptoFaultKind kind = OptoFaultKind::Healthy;
-    double afterSeconds = 0;
+  OptoFaultKind kind = OptoFaultKind::Healthy;
+  double afterSeconds = 0;
 };
 
 enum class EncoderFault { None, Off, Stuck, Offset };
 
 struct AxisFaults {
-    EncoderFault encoder = EncoderFault::None;
-    double encoderOffset = 0;
-    double positionShort = 0;
-    bool motionStuck = false;
-    bool notStepper = false;
-    std::array<OptoFault, kOptoInputs> opto{};
+  EncoderFault encoder = EncoderFault::None;
+  double encoderOffset = 0;
+  double positionShort = 0;
+  bool motionStuck = false;
+  bool notStepper = false;
+  std::array<OptoFault, kOptoInputs> opto{};
 };
 
 struct Faults {
-    bool tftpDrop = false;
-    bool tftpRefuse = false;
-    bool ftpRefuse = false;
-    bool consoleSilent = false;
-    bool openRefuse = false;
-    long openCode = -2;
-    std::array<AxisFaults, kMotionAxes + 1> axis{};  // index 1..8
+  bool tftpDrop = false;
+  bool tftpRefuse = false;
+  bool ftpRefuse = false;
+  bool consoleSilent = false;
+  bool openRefuse = false;
+  long openCode = -2;
+  std::array<AxisFaults, kMotionAxes + 1> axis{};  // index 1..8
 };
 
 struct Axis {
-    bool enabled = false;
-    int64_t enabledAtMs = 0;
-    double moveFrom = 0, moveTo = 0;
-    int64_t moveStartMs = 0;
-    int64_t moveDurationMs = 0;
-    bool stalled = false;      // a stuck axis: never reaches its target
-    double auxOffset = 0;      // aux = position + auxOffset
-    double auxStuckValue = 0;  // what a stuck encoder reads
+  bool enabled = false;
+  int64_t enabledAtMs = 0;
+  double moveFrom = 0, moveTo = 0;
+  int64_t moveStartMs = 0;
+  int64_t moveDurationMs = 0;
+  bool stalled = false;      // a stuck axis: never reaches its target
+  double auxOffset = 0;      // aux = position + auxOffset
+  double auxStuckValue = 0;  // what a stuck encoder reads
 };
 
 struct MotionState {
-    std::array<Axis, kMotionAxes + 1> axes{};  // index 1..8
-    double unitsPerSecond = 24690;  // 12345 units in 0.5 s
-    std::map<int, int> handleOwner;  // handle -> connection number
-    int nextHandle = 1;
-    int nextConnection = 1;
+  std::array<Axis, kMotionAxes + 1> axes{};  // index 1..8
+  double unitsPerSecond = 24690;             // 12345 units in 0.5 s
+  std::map<int, int> handleOwner;            // handle -> connection number
+  int nextHandle = 1;
+  int nextConnection = 1;
 };
 
 struct TimedText {
-    int64_t ms = 0;
-    std::string text;
+  int64_t ms = 0;
+  std::string text;
 };
 
 // Console bytes and output queue; guarded by its own lock.
 struct ConsoleIo {
-    std::mutex mu;
-    std::condition_variable changed;
-    std::string pending;        // controller output not yet taken by the pty
-    uint64_t floodLeft = 0;     // flood bytes still to write
-    uint64_t floodWritten = 0;
-    std::vector<TimedText> rxLog;  // bytes from the station, one entry per read
-    std::vector<TimedText> txLog;  // what the controller printed
-    uint64_t droppedOutput = 0;
-    int wakeFd = -1;               // eventfd that wakes the console thread
+  std::mutex mu;
+  std::condition_variable changed;
+  std::string pending;     // controller output not yet taken by the pty
+  uint64_t floodLeft = 0;  // flood bytes still to write
+  uint64_t floodWritten = 0;
+  std::vector<TimedText> rxLog;  // bytes from the station, one entry per read
+  std::vector<TimedText> txLog;  // what the controller printed
+  uint64_t droppedOutput = 0;
+  int wakeFd = -1;  // eventfd that wakes the console thread
 };
 
 struct Controller {
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-    std::string root;          // sandbox with update/ and home/user/
-    std::string hostText = "127.0.0.1";
-    uint16_t tftpPort = 0, ftpPort = 0, motionPort = 0, controlPort = 0;
-    std::string ptyPath;
-    int slaveFd = -1;          // kept open so the master never hangs up
-    int stopFd = -1;           // eventfd, readable once shutdown began
-    std::atomic<bool> stopping{false};
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  std::string root;  // sandbox with update/ and home/user/
+  std::string hostText = "127.0.0.1";
+  uint16_t tftpPort = 0, ftpPort = 0, motionPort = 0, controlPort = 0;
+  std::string ptyPath;
+  int slaveFd = -1;  // kept open so the master never hangs up
+  int stopFd = -1;   // eventfd, readable once shutdown began
+  std::atomic<bool> stopping{false};
 
-    std::mutex mu;
-    ControllerState state;
-    ConsoleSession console;
-    Faults faults;
-    MotionState motion;
-    bool startInFirmware = false;
-    std::vector<TimedText> events;   // uploads, images, mode changes, notes
-    std::vector<TimedText> cmdLog;   // zelcmdex commands: "158 2 1004"
-    std::vector<TimedText> callLog;  // motion requests: "getpos 1 3 -> ok 0"
+  std::mutex mu;
+  ControllerState state;
+  ConsoleSession console;
+  Faults faults;
+  MotionState motion;
+  bool startInFirmware = false;
+  std::vector<TimedText> events;   // uploads, images, mode changes, notes
+  std::vector<TimedText> cmdLog;   // zelcmdex commands: "158 2 1004"
+  std::vector<TimedText> callLog;  // motion requests: "getpos 1 3 -> ok 0"
 
-    ConsoleIo io;
+  ConsoleIo io;
 };
 
 // Milliseconds since the controller started (monotonic).

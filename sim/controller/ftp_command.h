@@ -15,23 +15,25 @@ constexpr size_t kFtpMaxCommandLine = 4096;
 constexpr size_t kFtpMaxVerb = 16;
 
 enum class FtpLineStatus {
-    Ok,            // verb and argument filled
-    TooLong,       // over kFtpMaxCommandLine bytes: 500, then the session ends
-    HasNul,        // a NUL byte anywhere in the line: 501
-    HasLineBreak,  // a CR or LF inside the line: 501
-    NoVerb,        // empty, or not 1..kFtpMaxVerb ASCII letters before the first blank: 500
+  Ok,            // verb and argument filled
+  TooLong,       // over kFtpMaxCommandLine bytes: 500, then the session ends
+  HasNul,        // a NUL byte anywhere in the line: 501
+  HasLineBreak,  // a CR or LF inside the line: 501
+  NoVerb,        // empty, or not 1..kFtpMaxVerb ASCII letters before the first blank: 500
 };
 
 struct FtpCommand {
-    FtpLineStatus status = FtpLineStatus::NoVerb;
-    std::string verb;      // upper-case ASCII letters; empty unless Ok
-    std::string argument;  // everything after the first blank, as sent; empty unless Ok
+  FtpLineStatus status = FtpLineStatus::NoVerb;
+  std::string verb;      // upper-case ASCII letters; empty unless Ok
+  std::string argument;  // everything after the first blank, as sent; empty unless Ok
 };
 
 // Takes apart one received line: `size` bytes at `line`, without the LF that
 // ended it (one CR just before the LF is dropped here, if the reader kept it).
 FtpCommand parseFtpCommand(const char* line, size_t size);
-inline FtpCommand parseFtpCommand(const std::string& line) { return parseFtpCommand(line.data(), line.size()); }
+inline FtpCommand parseFtpCommand(const std::string& line) {
+  return parseFtpCommand(line.data(), line.size());
+}
 
 // The reply to a refused line ("500 ..." or "501 ..."); empty for Ok.
 std::string ftpRefusalReply(FtpLineStatus status);

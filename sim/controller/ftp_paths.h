@@ -8,11 +8,11 @@
 namespace vctl {
 
 struct FtpPathCheck {
-    bool ok = false;
-    int code = 550;          // reply code when refused (550 or 553)
-    std::string message;     // why, for the reply
-    std::string folder;      // "/update" (CWD: the folder; STOR: its folder)
-    std::string fileName;    // STOR only
+  bool ok = false;
+  int code = 550;        // reply code when refused (550 or 553)
+  std::string message;   // why, for the reply
+  std::string folder;    // "/update" (CWD: the folder; STOR: its folder)
+  std::string fileName;  // STOR only
 };
 
 // Resolves a CWD argument against the current folder.

@@ -12,7 +12,8 @@
 namespace vctl {
 
 // Binds the FTP port (ctl.ftpPort gets the actual one) and starts serving.
-bool startFtpServer(Controller& ctl, TcpService& service, in_addr host, uint16_t port, std::string* error);
+bool startFtpServer(Controller& ctl, TcpService& service, in_addr host, uint16_t port,
+                    std::string* error);
 
 // Undoes ASCII-mode line ends (CR LF -> LF).
 std::string fromAsciiType(const std::string& data);

@@ -10,15 +10,15 @@
 namespace vctl {
 
 struct KvclCommand {
-    std::string text;        // the command as typed, for messages
-    bool hasAxis = false;
-    int axis = 0;
-    std::string mnemonic;    // letters, lower case ("so" for "SO")
-    bool hasNumber = false;
-    long number = 0;
-    bool hasText = false;    // quoted argument
-    std::string argText;
-    std::string error;       // non-empty when the command could not be read
+  std::string text;  // the command as typed, for messages
+  bool hasAxis = false;
+  int axis = 0;
+  std::string mnemonic;  // letters, lower case ("so" for "SO")
+  bool hasNumber = false;
+  long number = 0;
+  bool hasText = false;  // quoted argument
+  std::string argText;
+  std::string error;  // non-empty when the command could not be read
 };
 
 // Parses one line (without its line end). Empty items (",,") are skipped.

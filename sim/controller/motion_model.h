@@ -32,7 +32,8 @@ uint32_t axisStatus(const Axis& axis, const AxisFaults& faults, int64_t nowMs);
 
 // Starts a relative move (the position fault shortens it, the motion fault
 // keeps the axis still).
-void startMove(Axis& axis, const AxisFaults& faults, double distance, double unitsPerSecond, int64_t nowMs);
+void startMove(Axis& axis, const AxisFaults& faults, double distance, double unitsPerSecond,
+               int64_t nowMs);
 
 void setPosition(Axis& axis, double value, int64_t nowMs);
 void setAux(Axis& axis, double value, int64_t nowMs);

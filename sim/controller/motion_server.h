@@ -13,7 +13,8 @@
 namespace vctl {
 
 // Binds the motion port (ctl.motionPort gets the actual one) and serves.
-bool startMotionServer(Controller& ctl, TcpService& service, in_addr host, uint16_t port, std::string* error);
+bool startMotionServer(Controller& ctl, TcpService& service, in_addr host, uint16_t port,
+                       std::string* error);
 
 // Answers one request line for connection `connection` (handles it opened
 // are its own). May block for attarget and wait; returns the reply line

@@ -38,9 +38,9 @@ bool sendAll(int fd, const std::string& bytes);
 
 // Buffered line reader over a socket.
 struct LineReader {
-    int fd = -1;
-    std::string buffer;
-    bool closed = false;
+  int fd = -1;
+  std::string buffer;
+  bool closed = false;
 };
 
 // Reads one line (without its "\n" and a trailing "\r"). Returns 1 with a

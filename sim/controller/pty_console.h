@@ -12,23 +12,24 @@
 namespace vctl {
 
 struct PtyConsole {
-    int masterFd = -1;
-    std::string linkPath;
-    std::thread thread;
+  int masterFd = -1;
+  std::string linkPath;
+  std::thread thread;
 };
 
 // Line settings as the slave's termios holds them (set by the station
 // through SetCommState under Wine).
 struct LineSettings {
-    long baud = 0;
-    int dataBits = 8;
-    std::string parity = "none";  // none, odd, even, mark, space
-    int stopBits = 1;
+  long baud = 0;
+  int dataBits = 8;
+  std::string parity = "none";  // none, odd, even, mark, space
+  int stopBits = 1;
 };
 
 // Opens the pty (and the symlink when linkPath is not empty); fills
 // ctl.ptyPath and ctl.slaveFd. False with *error on failure.
-bool openPtyConsole(Controller& ctl, PtyConsole& pty, const std::string& linkPath, std::string* error);
+bool openPtyConsole(Controller& ctl, PtyConsole& pty, const std::string& linkPath,
+                    std::string* error);
 
 // Starts the console thread.
 void startPtyConsole(Controller& ctl, PtyConsole& pty);

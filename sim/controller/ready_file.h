@@ -8,12 +8,12 @@
 namespace vctl {
 
 struct ReadyInfo {
-    std::string pty;
-    std::string link;
-    std::string host;
-    std::string root;
-    int pid = 0;
-    int tftpPort = 0, ftpPort = 0, motionPort = 0, controlPort = 0;
+  std::string pty;
+  std::string link;
+  std::string host;
+  std::string root;
+  int pid = 0;
+  int tftpPort = 0, ftpPort = 0, motionPort = 0, controlPort = 0;
 };
 
 // Writes atomically (temporary file, then rename).

@@ -9,17 +9,17 @@
 namespace vctl {
 
 struct SRecordSummary {
-    bool ok = false;
-    int badLine = 0;          // 1-based line number of the first bad line
-    std::string problem;      // what is wrong with it
-    int records = 0;          // records of any type
-    int dataRecords = 0;      // S1/S2/S3
-    uint64_t dataBytes = 0;   // data bytes of S1/S2/S3 records
-    uint32_t lowAddress = 0;  // lowest data address
-    uint32_t highAddress = 0; // highest data address (inclusive)
-    bool hasEntry = false;    // an S7/S8/S9 record was seen
-    uint32_t entryAddress = 0;
-    std::string header;       // S0 data as text (printable characters only)
+  bool ok = false;
+  int badLine = 0;           // 1-based line number of the first bad line
+  std::string problem;       // what is wrong with it
+  int records = 0;           // records of any type
+  int dataRecords = 0;       // S1/S2/S3
+  uint64_t dataBytes = 0;    // data bytes of S1/S2/S3 records
+  uint32_t lowAddress = 0;   // lowest data address
+  uint32_t highAddress = 0;  // highest data address (inclusive)
+  bool hasEntry = false;     // an S7/S8/S9 record was seen
+  uint32_t entryAddress = 0;
+  std::string header;  // S0 data as text (printable characters only)
 };
 
 // Checks the whole image text (lines end in LF or CR LF; blank lines are

@@ -25,8 +25,8 @@ constexpr int kAcceptBackoffFirstMs = 50;
 constexpr int kAcceptBackoffMaxMs = 1000;
 
 struct Connection {
-    std::thread thread;
-    std::atomic<bool> done{false};
+  std::thread thread;
+  std::atomic<bool> done{false};
 };
 
 // Starts a connection's thread; throws std::system_error when the system
@@ -34,16 +34,16 @@ struct Connection {
 using StartThread = std::function<std::thread(std::function<void()>)>;
 
 struct TcpService {
-    std::string name;
-    int listenFd = -1;
-    size_t maxConnections = kMaxConnectionsPerService;
-    // The bytes sent to a refused connection, given the reason
-    // ("too many connections ..."); by default the reason and "\n".
-    std::function<std::string(const std::string& reason)> refusal;
-    StartThread startThread;  // empty: a plain std::thread
-    std::thread acceptThread;
-    std::mutex mu;
-    std::list<std::unique_ptr<Connection>> connections;
+  std::string name;
+  int listenFd = -1;
+  size_t maxConnections = kMaxConnectionsPerService;
+  // The bytes sent to a refused connection, given the reason
+  // ("too many connections ..."); by default the reason and "\n".
+  std::function<std::string(const std::string& reason)> refusal;
+  StartThread startThread;  // empty: a plain std::thread
+  std::thread acceptThread;
+  std::mutex mu;
+  std::list<std::unique_ptr<Connection>> connections;
 };
 
 // Serves one accepted connection; must return soon after ctl.stopFd fires.
@@ -51,7 +51,8 @@ using ServeConnection = std::function<void(Controller&, int fd)>;
 
 // Starts the accept thread; each connection runs `serve` and is closed
 // after. False with *error when the accept thread cannot be started.
-bool startTcpService(Controller& ctl, TcpService& service, ServeConnection serve, std::string* error);
+bool startTcpService(Controller& ctl, TcpService& service, ServeConnection serve,
+                     std::string* error);
 
 // Joins the accept thread and all connections (ctl.stopFd must have fired).
 void closeTcpService(TcpService& service);

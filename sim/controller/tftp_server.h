@@ -12,13 +12,14 @@
 namespace vctl {
 
 struct TftpServer {
-    int fd = -1;
-    in_addr host{};
-    std::thread thread;
+  int fd = -1;
+  in_addr host{};
+  std::thread thread;
 };
 
 // Binds the server's port; ctl.tftpPort receives the actual port.
-bool openTftpServer(Controller& ctl, TftpServer& server, in_addr host, uint16_t port, std::string* error);
+bool openTftpServer(Controller& ctl, TftpServer& server, in_addr host, uint16_t port,
+                    std::string* error);
 
 void startTftpServer(Controller& ctl, TftpServer& server);
 

@@ -18,8 +18,8 @@
 
 using kvsim::formatMotionDouble;
 using kvsim::motionCall;
-using kvsim::motionRequest;
 using kvsim::MotionReply;
+using kvsim::motionRequest;
 
 namespace {
 
@@ -40,15 +40,21 @@ int32_t simpleCall(const char* verb, int32_t handle, uint32_t axis, const std::s
 
 int32_t readDouble(const char* verb, int32_t handle, uint32_t axis, double* out) {
   if (out == nullptr) return kvsim::kInvalidArgument;
-  MotionReply reply = motionCall(handle, motionRequest(verb, {number(handle), number(axis)}), kvsim::kReplyTimeoutMs);
+  MotionReply reply = motionCall(handle, motionRequest(verb, {number(handle), number(axis)}),
+                                 kvsim::kReplyTimeoutMs);
   if (!reply.ok) return reply.code;
-  if (reply.values.size() != 1 || !kvsim::parseFiniteDouble(reply.values[0], out)) return kvsim::kNoController;
+  if (reply.values.size() != 1 || !kvsim::parseFiniteDouble(reply.values[0], out))
+    return kvsim::kNoController;
   return kvsim::kOk;
 }
 
-bool usableSeconds(double seconds) { return std::isfinite(seconds) && seconds >= 0 && seconds <= kLongestWaitSeconds; }
+bool usableSeconds(double seconds) {
+  return std::isfinite(seconds) && seconds >= 0 && seconds <= kLongestWaitSeconds;
+}
 
-uint32_t millisecondsOf(double seconds) { return static_cast<uint32_t>(std::lround(seconds * 1000.0)); }
+uint32_t millisecondsOf(double seconds) {
+  return static_cast<uint32_t>(std::lround(seconds * 1000.0));
+}
 
 }  // namespace
 
@@ -73,7 +79,8 @@ int32_t WINAPI KVGetAxisConfiguration(int32_t handle, uint32_t axis, void* confi
   uint32_t size = 0;
   memcpy(&size, configuration, sizeof size);
   if (size < 4) return kvsim::kInvalidArgument;
-  MotionReply reply = motionCall(handle, motionRequest("axiscfg", {number(handle), number(axis)}), kvsim::kReplyTimeoutMs);
+  MotionReply reply = motionCall(handle, motionRequest("axiscfg", {number(handle), number(axis)}),
+                                 kvsim::kReplyTimeoutMs);
   if (!reply.ok) return reply.code;
   if (reply.values.size() != kAxisConfigurationWords) return kvsim::kNoController;
   uint32_t words[kAxisConfigurationWords];
@@ -82,7 +89,8 @@ int32_t WINAPI KVGetAxisConfiguration(int32_t handle, uint32_t axis, void* confi
   // The caller's size field says how much of the record it has; the size
   // field itself is left as the caller set it.
   uint32_t bytes = size < kAxisConfigurationSize ? size : kAxisConfigurationSize;
-  memcpy(static_cast<char*>(configuration) + 4, reinterpret_cast<const char*>(words) + 4, bytes - 4);
+  memcpy(static_cast<char*>(configuration) + 4, reinterpret_cast<const char*>(words) + 4,
+         bytes - 4);
   return kvsim::kOk;
 }
 
@@ -108,11 +116,13 @@ int32_t WINAPI KVMoveRelative(int32_t handle, uint32_t axis, double distance) {
 // 1 at the target, 0 when the time-out passed first, or a negative code.
 int32_t WINAPI KVIsAtTarget(int32_t handle, uint32_t axis, double timeoutSeconds) {
   if (!usableSeconds(timeoutSeconds)) return kvsim::kInvalidArgument;
-  MotionReply reply =
-      motionCall(handle, motionRequest("attarget", {number(handle), number(axis), formatMotionDouble(timeoutSeconds)}),
-                 millisecondsOf(timeoutSeconds) + kvsim::kReplyTimeoutMs);
+  MotionReply reply = motionCall(
+      handle,
+      motionRequest("attarget", {number(handle), number(axis), formatMotionDouble(timeoutSeconds)}),
+      millisecondsOf(timeoutSeconds) + kvsim::kReplyTimeoutMs);
   if (!reply.ok) return reply.code;
-  if (reply.values.size() != 1 || (reply.values[0] != "0" && reply.values[0] != "1")) return kvsim::kNoController;
+  if (reply.values.size() != 1 || (reply.values[0] != "0" && reply.values[0] != "1"))
+    return kvsim::kNoController;
   return reply.values[0] == "1" ? 1 : 0;
 }
 
@@ -131,7 +141,8 @@ int32_t WINAPI KVWait(int32_t handle, double seconds) {
   const uint32_t wanted = millisecondsOf(seconds);
   const DWORD start = GetTickCount();
   MotionReply reply =
-      motionCall(handle, motionRequest("wait", {number(handle), formatMotionDouble(seconds)}), wanted + kvsim::kReplyTimeoutMs);
+      motionCall(handle, motionRequest("wait", {number(handle), formatMotionDouble(seconds)}),
+                 wanted + kvsim::kReplyTimeoutMs);
   DWORD elapsed = GetTickCount() - start;
   if (elapsed < wanted) Sleep(wanted - elapsed);
   return resultOf(reply);
@@ -139,9 +150,11 @@ int32_t WINAPI KVWait(int32_t handle, double seconds) {
 
 // The axis's status word; 0 (no flag set) when it cannot be read.
 uint32_t WINAPI KVGetStatus(int32_t handle, uint32_t axis) {
-  MotionReply reply = motionCall(handle, motionRequest("status", {number(handle), number(axis)}), kvsim::kReplyTimeoutMs);
+  MotionReply reply = motionCall(handle, motionRequest("status", {number(handle), number(axis)}),
+                                 kvsim::kReplyTimeoutMs);
   uint32_t word = 0;
-  if (!reply.ok || reply.values.size() != 1 || !kvsim::parseUint32(reply.values[0], &word)) return 0;
+  if (!reply.ok || reply.values.size() != 1 || !kvsim::parseUint32(reply.values[0], &word))
+    return 0;
   return word;
 }
 
@@ -154,7 +167,8 @@ int32_t WINAPI KVDecodeStatus(int32_t handle, uint32_t status, int32_t flag) {
 
 // One numbered controller command. Argument types: 0 none, 2 pointer to a
 // 32-bit integer, 5 pointer to zero-terminated text (one line).
-int32_t WINAPI zelcmdex(int32_t handle, int32_t reserved, int32_t command, void* argument, int32_t argumentType) {
+int32_t WINAPI zelcmdex(int32_t handle, int32_t reserved, int32_t command, void* argument,
+                        int32_t argumentType) {
   (void)reserved;
   std::string value;
   if (argumentType == kArgumentNone) {
@@ -163,14 +177,16 @@ int32_t WINAPI zelcmdex(int32_t handle, int32_t reserved, int32_t command, void*
     int32_t integer = 0;
     memcpy(&integer, argument, sizeof integer);
     value = number(integer);
-  } else if (argumentType == kArgumentText && kvsim::commandTextFits(static_cast<const char*>(argument))) {
+  } else if (argumentType == kArgumentText &&
+             kvsim::commandTextFits(static_cast<const char*>(argument))) {
     value = static_cast<const char*>(argument);
   } else {
     return kvsim::kInvalidArgument;
   }
   if (command < 0) return kvsim::kInvalidArgument;
   return resultOf(motionCall(
-      handle, motionRequest("cmd", {number(handle), number(command), number(argumentType), value}), kvsim::kReplyTimeoutMs));
+      handle, motionRequest("cmd", {number(handle), number(command), number(argumentType), value}),
+      kvsim::kReplyTimeoutMs));
 }
 
 }  // extern "C"
@@ -178,15 +194,21 @@ int32_t WINAPI zelcmdex(int32_t handle, int32_t reserved, int32_t command, void*
 // The exported signatures are the ones the station binds to.
 static_assert(std::is_same<decltype(&KVOpen), KVOpenEntry>::value, "KVOpen");
 static_assert(std::is_same<decltype(&KVClose), KVCloseEntry>::value, "KVClose");
-static_assert(std::is_same<decltype(&KVGetAxisConfiguration), KVGetAxisConfigurationEntry>::value, "KVGetAxisConfiguration");
+static_assert(std::is_same<decltype(&KVGetAxisConfiguration), KVGetAxisConfigurationEntry>::value,
+              "KVGetAxisConfiguration");
 static_assert(std::is_same<decltype(&KVEnableAxis), KVEnableAxisEntry>::value, "KVEnableAxis");
 static_assert(std::is_same<decltype(&KVSetPosition), KVSetPositionEntry>::value, "KVSetPosition");
-static_assert(std::is_same<decltype(&KVSetAuxEncPos), KVSetAuxEncPosEntry>::value, "KVSetAuxEncPos");
-static_assert(std::is_same<decltype(&KVMoveRelative), KVMoveRelativeEntry>::value, "KVMoveRelative");
+static_assert(std::is_same<decltype(&KVSetAuxEncPos), KVSetAuxEncPosEntry>::value,
+              "KVSetAuxEncPos");
+static_assert(std::is_same<decltype(&KVMoveRelative), KVMoveRelativeEntry>::value,
+              "KVMoveRelative");
 static_assert(std::is_same<decltype(&KVIsAtTarget), KVIsAtTargetEntry>::value, "KVIsAtTarget");
-static_assert(std::is_same<decltype(&KVGetPositionEx), KVGetPositionExEntry>::value, "KVGetPositionEx");
-static_assert(std::is_same<decltype(&KVGetAuxEncPosEx), KVGetAuxEncPosExEntry>::value, "KVGetAuxEncPosEx");
+static_assert(std::is_same<decltype(&KVGetPositionEx), KVGetPositionExEntry>::value,
+              "KVGetPositionEx");
+static_assert(std::is_same<decltype(&KVGetAuxEncPosEx), KVGetAuxEncPosExEntry>::value,
+              "KVGetAuxEncPosEx");
 static_assert(std::is_same<decltype(&KVWait), KVWaitEntry>::value, "KVWait");
 static_assert(std::is_same<decltype(&KVGetStatus), KVGetStatusEntry>::value, "KVGetStatus");
-static_assert(std::is_same<decltype(&KVDecodeStatus), KVDecodeStatusEntry>::value, "KVDecodeStatus");
+static_assert(std::is_same<decltype(&KVDecodeStatus), KVDecodeStatusEntry>::value,
+              "KVDecodeStatus");
 static_assert(std::is_same<decltype(&zelcmdex), zelcmdexEntry>::value, "zelcmdex");

@@ -18,8 +18,9 @@ extern "C" {
 // the simulation library, its version and the controller it drives.
 int32_t WINAPI KVDLG_AboutBox(HWND owner, const char* title, int32_t reserved) {
   (void)reserved;
-  kvsim::SimSettingsInput input = kvsim::readSimSettings(
-      kvsim::moduleFolder(reinterpret_cast<const void*>(&KVDLG_AboutBox)), kvsim::SimService::Motion);
+  kvsim::SimSettingsInput input =
+      kvsim::readSimSettings(kvsim::moduleFolder(reinterpret_cast<const void*>(&KVDLG_AboutBox)),
+                             kvsim::SimService::Motion);
   kvsim::SimEndpoint endpoint = kvsim::resolveSimEndpoint(input, kvsim::SimService::Motion);
   std::string text = std::string("Kinetic Vector motion libraries: VYR-ETH simulation, version ") +
                      kvsim::kSimulationVersion +
@@ -28,14 +29,16 @@ int32_t WINAPI KVDLG_AboutBox(HWND owner, const char* title, int32_t reserved) {
     text += " at " + endpoint.host + ":" + std::to_string(endpoint.port) + ".";
   else
     text += "; its settings are refused: " + endpoint.problem + ".";
-  MessageBoxA(owner, text.c_str(), title != nullptr && title[0] != '\0' ? title : "About the motion libraries",
+  MessageBoxA(owner, text.c_str(),
+              title != nullptr && title[0] != '\0' ? title : "About the motion libraries",
               MB_OK | MB_ICONINFORMATION);
   return kvsim::kOk;
 }
 
 }  // extern "C"
 
-static_assert(std::is_same<decltype(&KVDLG_AboutBox), KVDLG_AboutBoxEntry>::value, "KVDLG_AboutBox");
+static_assert(std::is_same<decltype(&KVDLG_AboutBox), KVDLG_AboutBoxEntry>::value,
+              "KVDLG_AboutBox");
 
 #include "kvdlg_stubs.inc"
 

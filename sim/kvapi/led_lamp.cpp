@@ -10,13 +10,14 @@ void paintLamp(HWND window, HDC dc) {
   GetClientRect(window, &client);
   HWND parent = GetParent(window);
   HBRUSH background = reinterpret_cast<HBRUSH>(
-      SendMessageA(parent != nullptr ? parent : window, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                   reinterpret_cast<LPARAM>(window)));
+      SendMessageA(parent != nullptr ? parent : window, WM_CTLCOLORSTATIC,
+                   reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window)));
   FillRect(dc, &client, background != nullptr ? background : GetSysColorBrush(COLOR_BTNFACE));
   int side = client.right < client.bottom ? client.right : client.bottom;
   int left = (client.right - side) / 2;
   int top = (client.bottom - side) / 2;
-  HBRUSH fill = CreateSolidBrush(ledLampColour(static_cast<int>(GetWindowLongPtrA(window, kStateOffset))));
+  HBRUSH fill =
+      CreateSolidBrush(ledLampColour(static_cast<int>(GetWindowLongPtrA(window, kStateOffset))));
   HPEN rim = CreatePen(PS_SOLID, 1, RGB(64, 64, 64));
   HGDIOBJ oldBrush = SelectObject(dc, fill);
   HGDIOBJ oldPen = SelectObject(dc, rim);
@@ -63,9 +64,12 @@ LRESULT CALLBACK ledLampProcedure(HWND window, UINT message, WPARAM wParam, LPAR
 
 COLORREF ledLampColour(int state) {
   switch (state) {
-    case 1: return RGB(0, 200, 0);
-    case 2: return RGB(224, 0, 0);
-    default: return RGB(160, 160, 160);
+    case 1:
+      return RGB(0, 200, 0);
+    case 2:
+      return RGB(224, 0, 0);
+    default:
+      return RGB(160, 160, 160);
   }
 }
 

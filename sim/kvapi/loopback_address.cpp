@@ -41,7 +41,8 @@ bool parseLoopbackIpv4(const std::string& text, uint32_t* address) {
 bool parsePortNumber(const std::string& text, uint16_t* port) {
   size_t at = 0;
   uint32_t value = 0;
-  if (!readDecimal(text, at, 5, &value) || at != text.size() || value < 1 || value > 65535) return false;
+  if (!readDecimal(text, at, 5, &value) || at != text.size() || value < 1 || value > 65535)
+    return false;
   if (port != nullptr) *port = static_cast<uint16_t>(value);
   return true;
 }

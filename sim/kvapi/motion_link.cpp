@@ -52,13 +52,16 @@ Wait waitFor(SOCKET s, bool read, DWORD timeoutMs) {
   fd_set errors;
   FD_ZERO(&errors);
   FD_SET(s, &errors);
-  timeval timeout = {static_cast<long>(timeoutMs / 1000), static_cast<long>((timeoutMs % 1000) * 1000)};
+  timeval timeout = {static_cast<long>(timeoutMs / 1000),
+                     static_cast<long>((timeoutMs % 1000) * 1000)};
   int ready = select(0, read ? &set : nullptr, read ? nullptr : &set, &errors, &timeout);
   if (ready == 0) return Wait::TimedOut;
   return ready > 0 && FD_ISSET(s, &set) && !FD_ISSET(s, &errors) ? Wait::Ready : Wait::Failed;
 }
 
-bool waitSocket(SOCKET s, bool read, DWORD timeoutMs) { return waitFor(s, read, timeoutMs) == Wait::Ready; }
+bool waitSocket(SOCKET s, bool read, DWORD timeoutMs) {
+  return waitFor(s, read, timeoutMs) == Wait::Ready;
+}
 
 SOCKET connectLoopback(const SimEndpoint& endpoint, std::string* why) {
   SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -83,11 +86,14 @@ SOCKET connectLoopback(const SimEndpoint& endpoint, std::string* why) {
   Wait connected = waitFor(s, false, kConnectTimeoutMs);
   int error = 0;
   int length = sizeof error;
-  if (connected == Wait::Ready) getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length);
+  if (connected == Wait::Ready)
+    getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length);
   if (connected != Wait::Ready || error != 0) {
     *why = connected == Wait::TimedOut
-               ? "no virtual controller answers at " + where + " within 3 s; start vyr-eth-sim or set VYR_SIM_MOTION_PORT"
-               : "no virtual controller at " + where + " (connection refused); start vyr-eth-sim or set VYR_SIM_MOTION_PORT";
+               ? "no virtual controller answers at " + where +
+                     " within 3 s; start vyr-eth-sim or set VYR_SIM_MOTION_PORT"
+               : "no virtual controller at " + where +
+                     " (connection refused); start vyr-eth-sim or set VYR_SIM_MOTION_PORT";
     closesocket(s);
     return INVALID_SOCKET;
   }
@@ -175,20 +181,23 @@ int32_t openMotionLink(const SimEndpoint& endpoint, int32_t controllerId, int32_
     return kNoController;
   }
   MotionReply reply = exchange(
-      *link, motionRequest("open", {std::to_string(controllerId), std::to_string(openMode)}), kReplyTimeoutMs);
+      *link, motionRequest("open", {std::to_string(controllerId), std::to_string(openMode)}),
+      kReplyTimeoutMs);
   int32_t handle = 0;
   if (!reply.ok) {
     debugLine("KVOpen refused (" + std::to_string(reply.code) + "): " + reply.message);
     closeLinkSocket(*link);
     return reply.code;
   }
-  if (reply.values.size() != 1 || !parseInt32(reply.values[0], &handle) || handle < -32768 || handle > 32767) {
+  if (reply.values.size() != 1 || !parseInt32(reply.values[0], &handle) || handle < -32768 ||
+      handle > 32767) {
     debugLine("KVOpen failed: the controller's answer to open was not understood");
     closeLinkSocket(*link);
     return kNoController;
   }
   if (handle <= 0) {
-    debugLine("KVOpen: the controller answered with handle " + std::to_string(handle) + ", which is not usable");
+    debugLine("KVOpen: the controller answered with handle " + std::to_string(handle) +
+              ", which is not usable");
     closeLinkSocket(*link);
     return handle;
   }
@@ -215,7 +224,8 @@ int32_t closeMotionLink(int32_t handle) {
     links().erase(it);
   }
   std::lock_guard<std::mutex> lock(link->mu);
-  MotionReply reply = exchange(*link, motionRequest("close", {std::to_string(handle)}), kReplyTimeoutMs);
+  MotionReply reply =
+      exchange(*link, motionRequest("close", {std::to_string(handle)}), kReplyTimeoutMs);
   closeLinkSocket(*link);
   return reply.ok ? kOk : reply.code;
 }

@@ -28,7 +28,9 @@ bool parseInt32(const std::string& text, int32_t* value) {
   char* end = nullptr;
   errno = 0;
   long long v = strtoll(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX || text[0] == ' ' || text[0] == '+') return false;
+  if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX || text[0] == ' ' ||
+      text[0] == '+')
+    return false;
   *value = static_cast<int32_t>(v);
   return true;
 }
@@ -67,7 +69,8 @@ MotionReply parseMotionReply(const std::string& line) {
     reply.values.assign(words.begin() + 1, words.end());
     return reply;
   }
-  if (words.size() >= 2 && words[0] == "err" && parseInt32(words[1], &reply.code) && reply.code < 0) {
+  if (words.size() >= 2 && words[0] == "err" && parseInt32(words[1], &reply.code) &&
+      reply.code < 0) {
     size_t codeEnd = line.find(words[1]) + words[1].size();
     reply.message = codeEnd < line.size() ? line.substr(codeEnd + 1) : std::string();
     return reply;

@@ -8,25 +8,34 @@ namespace kvsim {
 
 const char* portEnvironmentName(SimService service) {
   switch (service) {
-    case SimService::Motion: return "VYR_SIM_MOTION_PORT";
-    case SimService::Tftp: return "VYR_SIM_TFTP_PORT";
-    default: return "VYR_SIM_FTP_PORT";
+    case SimService::Motion:
+      return "VYR_SIM_MOTION_PORT";
+    case SimService::Tftp:
+      return "VYR_SIM_TFTP_PORT";
+    default:
+      return "VYR_SIM_FTP_PORT";
   }
 }
 
 const char* portIniKey(SimService service) {
   switch (service) {
-    case SimService::Motion: return "MotionPort";
-    case SimService::Tftp: return "TftpPort";
-    default: return "FtpPort";
+    case SimService::Motion:
+      return "MotionPort";
+    case SimService::Tftp:
+      return "TftpPort";
+    default:
+      return "FtpPort";
   }
 }
 
 uint16_t defaultPort(SimService service) {
   switch (service) {
-    case SimService::Motion: return 7410;
-    case SimService::Tftp: return 6969;
-    default: return 2121;
+    case SimService::Motion:
+      return 7410;
+    case SimService::Tftp:
+      return 6969;
+    default:
+      return 2121;
   }
 }
 
@@ -38,7 +47,8 @@ std::string iniOrigin(const SimSettingsInput& input, const char* key) {
 
 }  // namespace
 
-bool resolveSimPort(const SimSettingsInput& input, SimService service, uint16_t* port, std::string* problem) {
+bool resolveSimPort(const SimSettingsInput& input, SimService service, uint16_t* port,
+                    std::string* problem) {
   std::string text, origin;
   if (!input.environmentPort.empty()) {
     text = input.environmentPort;
@@ -68,8 +78,9 @@ SimEndpoint resolveSimEndpoint(const SimSettingsInput& input, SimService service
     endpoint.host = kDefaultHost;
   }
   if (!parseLoopbackIpv4(endpoint.host, &endpoint.address)) {
-    endpoint.problem = origin + " is '" + endpoint.host +
-                       "', not a loopback address; the simulation talks only to 127.0.0.0/8, e.g. 127.0.0.1";
+    endpoint.problem =
+        origin + " is '" + endpoint.host +
+        "', not a loopback address; the simulation talks only to 127.0.0.0/8, e.g. 127.0.0.1";
     return endpoint;
   }
   endpoint.ok = resolveSimPort(input, service, &endpoint.port, &endpoint.problem);

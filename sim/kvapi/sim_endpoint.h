@@ -35,11 +35,12 @@ struct SimEndpoint {
   uint32_t address = 0;  // host byte order
   std::string host;      // dotted text
   uint16_t port = 0;
-  std::string problem;   // one line, when !ok
+  std::string problem;  // one line, when !ok
 };
 
 // Port of the service: environment, else settings file, else default.
-bool resolveSimPort(const SimSettingsInput& input, SimService service, uint16_t* port, std::string* problem);
+bool resolveSimPort(const SimSettingsInput& input, SimService service, uint16_t* port,
+                    std::string* problem);
 
 // Host and port; a host outside 127.0.0.0/8 (or not dotted IPv4) is refused.
 SimEndpoint resolveSimEndpoint(const SimSettingsInput& input, SimService service);

@@ -17,7 +17,8 @@ std::string environmentValue(const char* name) {
 
 std::string iniValue(const std::string& path, const char* key) {
   char buffer[512];
-  DWORD length = GetPrivateProfileStringA(kSettingsSection, key, "", buffer, sizeof buffer, path.c_str());
+  DWORD length =
+      GetPrivateProfileStringA(kSettingsSection, key, "", buffer, sizeof buffer, path.c_str());
   return std::string(buffer, length);
 }
 
@@ -25,9 +26,9 @@ std::string iniValue(const std::string& path, const char* key) {
 
 std::string moduleFolder(const void* address) {
   HMODULE module = nullptr;
-  if (address != nullptr &&
-      !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                          static_cast<LPCSTR>(address), &module))
+  if (address != nullptr && !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                                    GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                                static_cast<LPCSTR>(address), &module))
     module = nullptr;
   char path[MAX_PATH];
   DWORD length = GetModuleFileNameA(module, path, MAX_PATH);

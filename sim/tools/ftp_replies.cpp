@@ -42,7 +42,8 @@ bool parsePassiveReply(const std::string& text, uint32_t* address, uint16_t* por
   if (open == std::string::npos) return false;
   unsigned v[6];
   char close = 0;
-  if (sscanf(text.c_str() + open, "(%u,%u,%u,%u,%u,%u%c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &close) != 7 ||
+  if (sscanf(text.c_str() + open, "(%u,%u,%u,%u,%u,%u%c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
+             &close) != 7 ||
       close != ')')
     return false;
   for (unsigned x : v)

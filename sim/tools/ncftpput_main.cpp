@@ -40,11 +40,13 @@ const char* const kUsageText =
     "Stores each LOCALFILE under its own name into REMOTEFOLDER (e.g. /update, /home/user) of the\n"
     "virtual VYR-ETH controller's FTP server: anonymous login, binary, passive mode.\n"
     "HOST must be a dotted address in 127.0.0.0/8. The port is 2121 unless VYR_SIM_FTP_PORT or\n"
-    "FtpPort= in [Controller] of vyr-sim.ini beside ncftpput.exe says otherwise (the environment wins).\n"
+    "FtpPort= in [Controller] of vyr-sim.ini beside ncftpput.exe says otherwise (the environment "
+    "wins).\n"
     "Exit codes: 0 stored, 1 could not connect (or turned away), 2 connection timed out,\n"
     "3 transfer failed (refused, broken, or local file unreadable), 4 transfer timed out,\n"
     "5 the folder could not be entered, 6 entering the folder timed out,\n"
-    "7 destination refused (not loopback, bad port setting), 8 wrong arguments, 11 login refused.\n";
+    "7 destination refused (not loopback, bad port setting), 8 wrong arguments, 11 login "
+    "refused.\n";
 
 int fail(int code, const std::string& message) {
   fprintf(stderr, "ncftpput: %s\n", message.c_str());
@@ -69,7 +71,8 @@ Outcome readReply(Control& control, tools::Reply* reply) {
       std::string line = control.received.substr(0, end);
       control.received.erase(0, end + 1);
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (tools::addReplyLine(reader, line, reply)) return reply->code != 0 ? Outcome::Replied : Outcome::Lost;
+      if (tools::addReplyLine(reader, line, reply))
+        return reply->code != 0 ? Outcome::Replied : Outcome::Lost;
     }
     if (control.received.size() > 65536) return Outcome::Lost;
     DWORD elapsed = GetTickCount() - start;
@@ -85,7 +88,8 @@ Outcome readReply(Control& control, tools::Reply* reply) {
 
 Outcome command(Control& control, const std::string& line, tools::Reply* reply) {
   std::string bytes = line + "\r\n";
-  tools::WaitResult sent = tools::sendAll(control.socket, bytes.data(), bytes.size(), kReplyTimeoutMs);
+  tools::WaitResult sent =
+      tools::sendAll(control.socket, bytes.data(), bytes.size(), kReplyTimeoutMs);
   if (sent == tools::WaitResult::TimedOut) return Outcome::TimedOut;
   if (sent == tools::WaitResult::Failed) return Outcome::Lost;
   return readReply(control, reply);
@@ -93,9 +97,11 @@ Outcome command(Control& control, const std::string& line, tools::Reply* reply) 
 
 // A failed step: the exit code for a time-out or for any other failure,
 // with a message naming the step and the server's words.
-int stepFailed(Outcome outcome, const tools::Reply& reply, int timedOutCode, int failedCode, const std::string& step) {
+int stepFailed(Outcome outcome, const tools::Reply& reply, int timedOutCode, int failedCode,
+               const std::string& step) {
   if (outcome == Outcome::TimedOut) return fail(timedOutCode, step + ": no answer within 20 s");
-  if (outcome == Outcome::Lost) return fail(failedCode, step + ": the server closed the connection");
+  if (outcome == Outcome::Lost)
+    return fail(failedCode, step + ": the server closed the connection");
   return fail(failedCode, step + ": the server said '" + reply.text + "'");
 }
 
@@ -103,11 +109,14 @@ int login(Control& control) {
   tools::Reply reply;
   Outcome outcome = readReply(control, &reply);
   if (outcome != Outcome::Replied || reply.code != 220)
-    return stepFailed(outcome, reply, kConnectTimedOut, kConnectFailed, "connecting to " + control.where);
+    return stepFailed(outcome, reply, kConnectTimedOut, kConnectFailed,
+                      "connecting to " + control.where);
   outcome = command(control, "USER anonymous", &reply);
-  if (outcome == Outcome::Replied && reply.code == 331) outcome = command(control, "PASS ncftpput@", &reply);
+  if (outcome == Outcome::Replied && reply.code == 331)
+    outcome = command(control, "PASS ncftpput@", &reply);
   if (outcome != Outcome::Replied || reply.code != 230)
-    return stepFailed(outcome, reply, kConnectTimedOut, kLoginFailed, "anonymous login at " + control.where);
+    return stepFailed(outcome, reply, kConnectTimedOut, kLoginFailed,
+                      "anonymous login at " + control.where);
   outcome = command(control, "TYPE I", &reply);
   if (outcome != Outcome::Replied || reply.code != 200)
     return stepFailed(outcome, reply, kTransferTimedOut, kTransferFailed, "binary mode (TYPE I)");
@@ -121,7 +130,8 @@ int store(Control& control, uint32_t host, const std::string& folder, const std:
   Outcome outcome = command(control, "PASV", &reply);
   uint32_t ignoredAddress = 0;
   uint16_t dataPort = 0;
-  if (outcome != Outcome::Replied || reply.code != 227 || !tools::parsePassiveReply(reply.text, &ignoredAddress, &dataPort))
+  if (outcome != Outcome::Replied || reply.code != 227 ||
+      !tools::parsePassiveReply(reply.text, &ignoredAddress, &dataPort))
     return stepFailed(outcome, reply, kTransferTimedOut, kTransferFailed, "passive mode (PASV)");
   // The data connection goes to the control connection's host whatever
   // address the reply names: nothing ever leaves the loopback range.
@@ -162,17 +172,21 @@ int main(int argc, char** argv) {
   const std::string hostText = argv[1], folder = argv[2];
   std::vector<std::string> files(argv + 3, argv + argc);
   if (hostText[0] == '-' || !tools::plainArgument(folder)) {
-    fprintf(stderr, "ncftpput: options are not supported and the folder must be plain text\n%s", kUsageText);
+    fprintf(stderr, "ncftpput: options are not supported and the folder must be plain text\n%s",
+            kUsageText);
     return kUsage;
   }
   uint32_t host = 0;
   if (!kvsim::parseLoopbackIpv4(hostText, &host))
-    return fail(kDestinationRefused, "refused to connect to '" + hostText +
-                                         "': only dotted addresses in 127.0.0.0/8 (e.g. 127.0.0.1) are allowed");
+    return fail(kDestinationRefused,
+                "refused to connect to '" + hostText +
+                    "': only dotted addresses in 127.0.0.0/8 (e.g. 127.0.0.1) are allowed");
   std::string why;
   uint16_t port = 0;
-  kvsim::SimSettingsInput settings = kvsim::readSimSettings(kvsim::moduleFolder(nullptr), kvsim::SimService::Ftp);
-  if (!kvsim::resolveSimPort(settings, kvsim::SimService::Ftp, &port, &why)) return fail(kDestinationRefused, why);
+  kvsim::SimSettingsInput settings =
+      kvsim::readSimSettings(kvsim::moduleFolder(nullptr), kvsim::SimService::Ftp);
+  if (!kvsim::resolveSimPort(settings, kvsim::SimService::Ftp, &port, &why))
+    return fail(kDestinationRefused, why);
   std::vector<std::string> contents(files.size());
   for (size_t i = 0; i < files.size(); ++i) {
     if (!tools::plainArgument(tools::baseNameOf(files[i])))
@@ -187,8 +201,10 @@ int main(int argc, char** argv) {
   control.socket = tools::connectTcp(host, port, kConnectTimeoutMs, &connected, &error);
   if (control.socket == INVALID_SOCKET) {
     if (connected == tools::WaitResult::TimedOut)
-      return fail(kConnectTimedOut, "no answer from " + control.where + "; is vyr-eth-sim running?");
-    return fail(kConnectFailed, "cannot connect to " + control.where + " (error " + std::to_string(error) +
+      return fail(kConnectTimedOut,
+                  "no answer from " + control.where + "; is vyr-eth-sim running?");
+    return fail(kConnectFailed, "cannot connect to " + control.where + " (error " +
+                                    std::to_string(error) +
                                     "); start vyr-eth-sim or set VYR_SIM_FTP_PORT");
   }
   int result = login(control);

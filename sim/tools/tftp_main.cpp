@@ -74,7 +74,8 @@ bool parseArguments(int argc, char** argv, Arguments* out, std::string* why) {
   out->localPath = argv[at + 2];
   out->remoteName = left == 4 ? argv[at + 3] : tools::baseNameOf(out->localPath);
   if (!tools::plainArgument(out->remoteName) || out->remoteName.size() > 255) {
-    *why = "the remote file name '" + out->remoteName + "' is empty, too long or holds control characters";
+    *why = "the remote file name '" + out->remoteName +
+           "' is empty, too long or holds control characters";
     return false;
   }
   return true;
@@ -90,10 +91,12 @@ void sendPacket(SOCKET s, uint32_t address, uint16_t port, const std::string& pa
   to.sin_family = AF_INET;
   to.sin_port = htons(port);
   to.sin_addr.s_addr = htonl(address);
-  sendto(s, packet.data(), static_cast<int>(packet.size()), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  sendto(s, packet.data(), static_cast<int>(packet.size()), 0, reinterpret_cast<sockaddr*>(&to),
+         sizeof to);
 }
 
-int runPut(SOCKET s, uint32_t host, uint16_t port, tools::PutTransfer& put, const std::string& name) {
+int runPut(SOCKET s, uint32_t host, uint16_t port, tools::PutTransfer& put,
+           const std::string& name) {
   const std::string where = tools::dotted(host) + ":" + std::to_string(port);
   Peer peer;
   peer.address = host;
@@ -101,13 +104,16 @@ int runPut(SOCKET s, uint32_t host, uint16_t port, tools::PutTransfer& put, cons
   sendPacket(s, host, port, tools::pendingPacket(put));
   for (;;) {
     tools::WaitResult ready = tools::waitReadable(s, kAckTimeoutMs);
-    if (ready == tools::WaitResult::Failed) return fail(kNetworkFailure, "waiting for " + where + " failed");
+    if (ready == tools::WaitResult::Failed)
+      return fail(kNetworkFailure, "waiting for " + where + " failed");
     if (ready == tools::WaitResult::TimedOut) {
       if (tries >= kTries) {
         if (peer.port != 0) sendPacket(s, host, peer.port, tools::errorPacket(0, "timed out"));
-        return fail(kTimedOut, "no answer from " + where + " after " + std::to_string(kTries) + " tries (block " +
-                                   std::to_string(put.waitingFor) + " of " + std::to_string(put.blocks) +
-                                   "); is vyr-eth-sim running and its boot monitor waiting in load?");
+        return fail(kTimedOut,
+                    "no answer from " + where + " after " + std::to_string(kTries) +
+                        " tries (block " + std::to_string(put.waitingFor) + " of " +
+                        std::to_string(put.blocks) +
+                        "); is vyr-eth-sim running and its boot monitor waiting in load?");
       }
       ++tries;
       sendPacket(s, host, peer.port != 0 ? peer.port : port, tools::pendingPacket(put));
@@ -120,9 +126,11 @@ int runPut(SOCKET s, uint32_t host, uint16_t port, tools::PutTransfer& put, cons
     if (n < 0) {
       int error = WSAGetLastError();
       if (error == WSAECONNRESET)
-        return fail(kNetworkFailure, "nothing listens at " + where + "; start vyr-eth-sim or set VYR_SIM_TFTP_PORT");
+        return fail(kNetworkFailure,
+                    "nothing listens at " + where + "; start vyr-eth-sim or set VYR_SIM_TFTP_PORT");
       if (error == WSAEMSGSIZE) continue;  // not a TFTP packet of ours
-      return fail(kNetworkFailure, "receiving from " + where + " failed (error " + std::to_string(error) + ")");
+      return fail(kNetworkFailure,
+                  "receiving from " + where + " failed (error " + std::to_string(error) + ")");
     }
     if (ntohl(from.sin_addr.s_addr) != host) continue;
     uint16_t fromPort = ntohs(from.sin_port);
@@ -148,7 +156,8 @@ int runPut(SOCKET s, uint32_t host, uint16_t port, tools::PutTransfer& put, cons
                                     std::to_string(packet.number) + "): " + packet.text);
       case tools::Step::Broken:
         sendPacket(s, host, peer.port, tools::errorPacket(4, "expected an ACK"));
-        return fail(kPeerError, tools::dotted(host) + " answered with something other than an ACK; transfer aborted");
+        return fail(kPeerError, tools::dotted(host) +
+                                    " answered with something other than an ACK; transfer aborted");
       case tools::Step::Ignore:
         break;
     }
@@ -166,11 +175,14 @@ int main(int argc, char** argv) {
   }
   uint32_t host = 0;
   if (!kvsim::parseLoopbackIpv4(args.host, &host))
-    return fail(kDestinationRefused, "refused to send to '" + args.host +
-                                         "': only dotted addresses in 127.0.0.0/8 (e.g. 127.0.0.1) are allowed");
+    return fail(kDestinationRefused,
+                "refused to send to '" + args.host +
+                    "': only dotted addresses in 127.0.0.0/8 (e.g. 127.0.0.1) are allowed");
   uint16_t port = 0;
-  kvsim::SimSettingsInput settings = kvsim::readSimSettings(kvsim::moduleFolder(nullptr), kvsim::SimService::Tftp);
-  if (!kvsim::resolveSimPort(settings, kvsim::SimService::Tftp, &port, &why)) return fail(kDestinationRefused, why);
+  kvsim::SimSettingsInput settings =
+      kvsim::readSimSettings(kvsim::moduleFolder(nullptr), kvsim::SimService::Tftp);
+  if (!kvsim::resolveSimPort(settings, kvsim::SimService::Tftp, &port, &why))
+    return fail(kDestinationRefused, why);
   std::string bytes;
   if (!tools::readLocalFile(args.localPath, &bytes, &why)) return fail(kFileUnreadable, why);
   if (!tools::startWinsock()) return fail(kNetworkFailure, "Winsock could not be started");
@@ -179,7 +191,8 @@ int main(int argc, char** argv) {
   local.sin_family = AF_INET;
   local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (s == INVALID_SOCKET || bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
-    return fail(kNetworkFailure, "cannot open a UDP socket on 127.0.0.1 (error " + std::to_string(WSAGetLastError()) + ")");
+    return fail(kNetworkFailure, "cannot open a UDP socket on 127.0.0.1 (error " +
+                                     std::to_string(WSAGetLastError()) + ")");
   tools::PutTransfer put = tools::startPut(args.remoteName, bytes, !args.binary);
   int result = runPut(s, host, port, put, args.remoteName);
   closesocket(s);

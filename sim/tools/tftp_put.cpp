@@ -5,17 +5,20 @@ namespace tools {
 
 namespace {
 
-std::string u16(uint16_t v) { return std::string{static_cast<char>(v >> 8), static_cast<char>(v & 0xff)}; }
+std::string u16(uint16_t v) {
+  return std::string{static_cast<char>(v >> 8), static_cast<char>(v & 0xff)};
+}
 
 uint16_t readU16(const char* p) {
-  return static_cast<uint16_t>((static_cast<unsigned char>(p[0]) << 8) | static_cast<unsigned char>(p[1]));
+  return static_cast<uint16_t>((static_cast<unsigned char>(p[0]) << 8) |
+                               static_cast<unsigned char>(p[1]));
 }
 
 }  // namespace
 
 std::string writeRequest(const std::string& remoteName, bool netascii) {
-  return u16(kWriteRequest) + remoteName + std::string(1, '\0') + (netascii ? "netascii" : "octet") +
-         std::string(1, '\0');
+  return u16(kWriteRequest) + remoteName + std::string(1, '\0') +
+         (netascii ? "netascii" : "octet") + std::string(1, '\0');
 }
 
 std::string errorPacket(uint16_t code, const std::string& message) {
@@ -73,7 +76,8 @@ std::string pendingPacket(const PutTransfer& put) {
   if (put.waitingFor == 0) return put.request;
   size_t offset = (put.waitingFor - 1) * kBlockSize;
   // Block numbers wrap from 65535 to 0 on images over 32 MiB.
-  return u16(kData) + u16(static_cast<uint16_t>(put.waitingFor & 0xffff)) + put.data.substr(offset, kBlockSize);
+  return u16(kData) + u16(static_cast<uint16_t>(put.waitingFor & 0xffff)) +
+         put.data.substr(offset, kBlockSize);
 }
 
 Step onPeerPacket(PutTransfer& put, const Packet& packet) {

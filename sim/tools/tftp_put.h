@@ -29,9 +29,9 @@ Packet parsePacket(const char* bytes, size_t size);
 std::string toNetascii(const std::string& bytes);
 
 struct PutTransfer {
-  std::string request;  // the write request
-  std::string data;     // the bytes to send (already converted)
-  size_t blocks = 0;    // DATA blocks, the last one shorter than 512 (maybe empty)
+  std::string request;    // the write request
+  std::string data;       // the bytes to send (already converted)
+  size_t blocks = 0;      // DATA blocks, the last one shorter than 512 (maybe empty)
   size_t waitingFor = 0;  // block whose ACK is awaited; 0 = the write request's
   bool done = false;
 };
@@ -42,11 +42,11 @@ PutTransfer startPut(const std::string& remoteName, const std::string& data, boo
 std::string pendingPacket(const PutTransfer& put);
 
 enum class Step {
-  SendNext,  // the awaited ACK came: send pendingPacket()
-  Done,      // the last block is acknowledged
-  Ignore,    // a duplicate or stray packet: keep waiting
-  PeerError, // the peer sent ERROR (code and text in the packet)
-  Broken,    // the peer sent something that is not an ACK or ERROR
+  SendNext,   // the awaited ACK came: send pendingPacket()
+  Done,       // the last block is acknowledged
+  Ignore,     // a duplicate or stray packet: keep waiting
+  PeerError,  // the peer sent ERROR (code and text in the packet)
+  Broken,     // the peer sent something that is not an ACK or ERROR
 };
 
 // Advances the transfer on a packet from the peer.

@@ -13,7 +13,8 @@ WaitResult waitSocket(SOCKET s, bool read, DWORD timeoutMs) {
   FD_SET(s, &set);
   FD_ZERO(&errors);
   FD_SET(s, &errors);
-  timeval timeout = {static_cast<long>(timeoutMs / 1000), static_cast<long>((timeoutMs % 1000) * 1000)};
+  timeval timeout = {static_cast<long>(timeoutMs / 1000),
+                     static_cast<long>((timeoutMs % 1000) * 1000)};
   int ready = select(0, read ? &set : nullptr, read ? nullptr : &set, &errors, &timeout);
   if (ready == 0) return WaitResult::TimedOut;
   if (ready < 0 || FD_ISSET(s, &errors)) return WaitResult::Failed;
@@ -30,7 +31,8 @@ bool startWinsock() {
 WaitResult waitReadable(SOCKET s, DWORD timeoutMs) { return waitSocket(s, true, timeoutMs); }
 WaitResult waitWritable(SOCKET s, DWORD timeoutMs) { return waitSocket(s, false, timeoutMs); }
 
-SOCKET connectTcp(uint32_t address, uint16_t port, DWORD timeoutMs, WaitResult* result, int* error) {
+SOCKET connectTcp(uint32_t address, uint16_t port, DWORD timeoutMs, WaitResult* result,
+                  int* error) {
   *error = 0;
   SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   if (s == INVALID_SOCKET) {
@@ -44,7 +46,8 @@ SOCKET connectTcp(uint32_t address, uint16_t port, DWORD timeoutMs, WaitResult* 
   to.sin_family = AF_INET;
   to.sin_port = htons(port);
   to.sin_addr.s_addr = htonl(address);
-  if (connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 && WSAGetLastError() != WSAEWOULDBLOCK) {
+  if (connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 &&
+      WSAGetLastError() != WSAEWOULDBLOCK) {
     *error = WSAGetLastError();
     *result = WaitResult::Failed;
     closesocket(s);

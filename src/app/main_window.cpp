@@ -74,10 +74,9 @@ LRESULT onClose(HWND window) {
 LRESULT onInitMenuPopup(HWND window, HMENU popup) {
   const bool connected = appStateOf(window)->port.connected;
   static const UINT kNeedConnection[] = {
-      IDM_DISCONNECT,       IDM_LOAD_FIRMWARE,     IDM_RUN_FIRMWARE,
-      IDM_COPY_FIRMWARE,    IDM_LOAD_FPGA_IMAGE,   IDM_COPY_FPGA_IMAGE,
-      IDM_POT_ADJUSTMENT,   IDM_OFFSET_ADJUSTMENT, IDM_BRK310_TEST,
-      IDM_BRK320_TEST};
+      IDM_DISCONNECT,      IDM_LOAD_FIRMWARE,   IDM_RUN_FIRMWARE,   IDM_COPY_FIRMWARE,
+      IDM_LOAD_FPGA_IMAGE, IDM_COPY_FPGA_IMAGE, IDM_POT_ADJUSTMENT, IDM_OFFSET_ADJUSTMENT,
+      IDM_BRK310_TEST,     IDM_BRK320_TEST};
   EnableMenuItem(popup, IDM_CONNECT, MF_BYCOMMAND | (connected ? MF_DISABLED : MF_ENABLED));
   for (UINT id : kNeedConnection)
     EnableMenuItem(popup, id, MF_BYCOMMAND | (connected ? MF_ENABLED : MF_DISABLED));

@@ -29,8 +29,8 @@ void appendBounded(char (&path)[MAX_PATH], const char* text) {
 std::string readText(const AppState& state, const char* section, const char* key,
                      const char* fallback, DWORD size = MAX_PATH) {
   std::string buffer(size, '\0');
-  DWORD length = GetPrivateProfileStringA(section, key, fallback, &buffer[0], size,
-                                          state.iniFilePath);
+  DWORD length =
+      GetPrivateProfileStringA(section, key, fallback, &buffer[0], size, state.iniFilePath);
   buffer.resize(length);
   return buffer;
 }
@@ -85,8 +85,7 @@ void loadKey(AppState& state, const SettingsKey& entry) {
         if constexpr (std::is_same_v<Field, std::string>)
           *field = readText(state, entry.section, entry.key, entry.fallback);
         else if constexpr (std::is_same_v<Field, bool>)
-          *field =
-              readFlag(state, entry.section, entry.key, truthFromText(entry.fallback, false));
+          *field = readFlag(state, entry.section, entry.key, truthFromText(entry.fallback, false));
         else
           *field = static_cast<Field>(
               readInt(state, entry.section, entry.key, std::atoi(entry.fallback)));
@@ -140,10 +139,9 @@ void computeSettingsFilePath(char (&path)[MAX_PATH]) {
   path[0] = '\0';
   typedef HRESULT(WINAPI * GetFolderPath)(HWND, int, HANDLE, DWORD, LPSTR);
   HMODULE shell = GetModuleHandleA("shell32");
-  GetFolderPath getFolderPath =
-      shell ? reinterpret_cast<GetFolderPath>(
-                  reinterpret_cast<void*>(GetProcAddress(shell, "SHGetFolderPathA")))
-            : nullptr;
+  GetFolderPath getFolderPath = shell ? reinterpret_cast<GetFolderPath>(reinterpret_cast<void*>(
+                                            GetProcAddress(shell, "SHGetFolderPathA")))
+                                      : nullptr;
   if (getFolderPath != nullptr &&
       getFolderPath(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, path) >= 0) {
     appendBounded(path, "\\Kinetic Vector");
@@ -214,10 +212,8 @@ bool saveSettings(HWND mainWindow) {
     writeInt(state, outcome, kWindowSection, "Width", r.right - r.left);
     writeInt(state, outcome, kWindowSection, "Height", r.bottom - r.top);
   }
-  writeText(state, outcome, kWindowSection, "Background",
-            colourText(state.backgroundColor));
-  writeText(state, outcome, kWindowSection, "Foreground",
-            colourText(state.foregroundColor));
+  writeText(state, outcome, kWindowSection, "Background", colourText(state.backgroundColor));
+  writeText(state, outcome, kWindowSection, "Foreground", colourText(state.foregroundColor));
 
   saveSection(state, outcome, kSerialPortSection);
 

@@ -60,4 +60,3 @@ std::string colourText(uint32_t colour) {
   return std::to_string(colour & 0xFF) + "," + std::to_string((colour >> 8) & 0xFF) + "," +
          std::to_string((colour >> 16) & 0xFF);
 }
-

@@ -19,4 +19,3 @@ uint32_t colourFromText(const char* text, uint32_t fallback);
 
 // "r,g,b" in decimal without spaces: white is "255,255,255".
 std::string colourText(uint32_t colour);
-

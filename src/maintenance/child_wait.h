@@ -18,9 +18,9 @@ struct ChildProbe {
 };
 
 enum class ChildOutcome {
-  Succeeded,       // exit status 0
-  Failed,          // another exit status
-  TimedOut,        // the deadline had passed when the wait ended
+  Succeeded,  // exit status 0
+  Failed,     // another exit status
+  TimedOut,   // the deadline had passed when the wait ended
   StatusUnreadable
 };
 

@@ -33,16 +33,16 @@ struct Loader {
 
 const Loader kConfigurationLoader = {
     LoadedFile::Configuration,
-    "Config Files (*.hex)\0*.hex\0Text Files (*.txt)\0*.txt\0All Files (*.*)\0*.*\0", "/update",
-    1, "Error unknown config file model: "};
+    "Config Files (*.hex)\0*.hex\0Text Files (*.txt)\0*.txt\0All Files (*.*)\0*.*\0", "/update", 1,
+    "Error unknown config file model: "};
 const Loader kFpgaLoader = {
     LoadedFile::Fpga,
     "Fpga Files (*.hex)\0*.hex\0Text Files (*.txt)\0*.txt\0All Files (*.*)\0*.*\0", "/update", 0,
     "Error unknown fpga file model: "};
 const Loader kMacroLoader = {
     LoadedFile::Macro,
-    "KVCL Files (*.vyr1)\0*.vyr1\0Text Files (*.txt)\0*.txt\0All Files (*.*)\0*.*\0",
-    "/home/user", 0, nullptr};
+    "KVCL Files (*.vyr1)\0*.vyr1\0Text Files (*.txt)\0*.txt\0All Files (*.*)\0*.*\0", "/home/user",
+    0, nullptr};
 
 // The FPGA dialog always starts here, whatever the FPGA folder setting says.
 const char kFpgaDialogFolder[] = "c:\\zel\\vovede_production\\fpga";

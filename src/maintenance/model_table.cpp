@@ -14,12 +14,9 @@ struct ModelRow {
 constexpr size_t kConfigurationPrefixLength = 10;
 
 const ModelRow kModels[] = {
-    {"vovede5004", 1000, "gatefab_5004.hex", 10},
-    {"vovede5040", 1001, "gatefab_5040.hex", 11},
-    {"vovede5044", 1002, "gatefab_5044.hex", 12},
-    {"vovede5080", 1003, "gatefab_5080.hex", 13},
-    {"vovede5084", 1004, "gatefab_5084.hex", 14},
-    {"vovede5008", 1005, "gatefab_5008.hex", 15},
+    {"vovede5004", 1000, "gatefab_5004.hex", 10}, {"vovede5040", 1001, "gatefab_5040.hex", 11},
+    {"vovede5044", 1002, "gatefab_5044.hex", 12}, {"vovede5080", 1003, "gatefab_5080.hex", 13},
+    {"vovede5084", 1004, "gatefab_5084.hex", 14}, {"vovede5008", 1005, "gatefab_5008.hex", 15},
 };
 
 }  // namespace

@@ -44,8 +44,7 @@ std::string toolTimedOutMessage() {
 }
 
 std::string exitCodeUnreadableMessage(const std::string& toolPath, uint32_t systemError) {
-  return "Unable to read the exit code of " + toolPath + ", error: " +
-         std::to_string(systemError);
+  return "Unable to read the exit code of " + toolPath + ", error: " + std::to_string(systemError);
 }
 
 std::string toolFailedMessage(const TransferTool& tool, uint32_t exitCode) {

@@ -32,8 +32,8 @@ int startAndJudge(HWND mainWindow, const TransferTool& tool, const std::string& 
   STARTUPINFOA startup = {};
   startup.cb = kStartupInfoSize;
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(nullptr, buffer, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                      nullptr, &startup, &process)) {
+  if (!CreateProcessA(nullptr, buffer, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                      &startup, &process)) {
     showErrorBox(mainWindow, createProcessFailedMessage(GetLastError()));
     return 1;
   }
@@ -94,17 +94,17 @@ int runTool(HWND mainWindow, const TransferTool& tool, const std::string& folder
 
 int runFtpUpload(HWND mainWindow, const std::string& folder, const std::string& fileName,
                  const std::string& remoteFolder) {
-  return runTool(mainWindow, kFtpTool, folder, fileName,
-                 [&](const std::string& toolPath, const std::string& ip,
-                     const std::string& localPath) {
-                   return ftpCommandLine(toolPath, ip, remoteFolder, localPath);
-                 });
+  return runTool(
+      mainWindow, kFtpTool, folder, fileName,
+      [&](const std::string& toolPath, const std::string& ip, const std::string& localPath) {
+        return ftpCommandLine(toolPath, ip, remoteFolder, localPath);
+      });
 }
 
 int runTftpUpload(HWND mainWindow, const std::string& folder, const std::string& fileName) {
-  return runTool(mainWindow, kTftpTool, folder, fileName,
-                 [](const std::string& toolPath, const std::string& ip,
-                    const std::string& localPath) {
-                   return tftpCommandLine(toolPath, ip, localPath);
-                 });
+  return runTool(
+      mainWindow, kTftpTool, folder, fileName,
+      [](const std::string& toolPath, const std::string& ip, const std::string& localPath) {
+        return tftpCommandLine(toolPath, ip, localPath);
+      });
 }

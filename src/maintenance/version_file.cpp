@@ -13,9 +13,7 @@ std::optional<std::string> readVersionLine(const std::string& path) {
   return std::string(line);
 }
 
-std::string versionMessage(const std::string& line) {
-  return "RTEMS firmware version: " + line;
-}
+std::string versionMessage(const std::string& line) { return "RTEMS firmware version: " + line; }
 
 std::string versionFileErrorMessage(const std::string& path) {
   return "Error opening " + path + ". Check the application paths in \"Tools | Options\".";

@@ -24,7 +24,9 @@ int bindLibrary(const char* fileName, const Slot (&slots)[N]) {
   return kBindOk;
 }
 
+// clang-format off
 #define ENTRY(table, name) {#name, reinterpret_cast<FARPROC*>(&table.name)}
+// clang-format on
 
 const Slot kApiSlots[] = {
     ENTRY(apiEntries, KVAbort),
@@ -179,22 +181,14 @@ const Slot kApiSlots[] = {
 };
 
 const Slot kDialogsSlots[] = {
-    ENTRY(dialogsEntries, KVDLG_AboutBox),
-    ENTRY(dialogsEntries, KVDLG_ConfigureAxis),
-    ENTRY(dialogsEntries, KVDLG_ControllerDesc),
-    ENTRY(dialogsEntries, KVDLG_ControllerInfo),
-    ENTRY(dialogsEntries, KVDLG_DownloadFile),
-    ENTRY(dialogsEntries, KVDLG_Initialize),
-    ENTRY(dialogsEntries, KVDLG_ListControllers),
-    ENTRY(dialogsEntries, KVDLG_ModuleDesc),
-    ENTRY(dialogsEntries, KVDLG_RestoreAxis),
-    ENTRY(dialogsEntries, KVDLG_RestoreDigitalIO),
-    ENTRY(dialogsEntries, KVDLG_SaveAxis),
-    ENTRY(dialogsEntries, KVDLG_SaveDigitalIO),
-    ENTRY(dialogsEntries, KVDLG_Scaling),
-    ENTRY(dialogsEntries, KVDLG_SelectController),
-    ENTRY(dialogsEntries, KVDLG_CommandFileExt),
-    ENTRY(dialogsEntries, KVDLG_ControllerDescEx),
+    ENTRY(dialogsEntries, KVDLG_AboutBox),        ENTRY(dialogsEntries, KVDLG_ConfigureAxis),
+    ENTRY(dialogsEntries, KVDLG_ControllerDesc),  ENTRY(dialogsEntries, KVDLG_ControllerInfo),
+    ENTRY(dialogsEntries, KVDLG_DownloadFile),    ENTRY(dialogsEntries, KVDLG_Initialize),
+    ENTRY(dialogsEntries, KVDLG_ListControllers), ENTRY(dialogsEntries, KVDLG_ModuleDesc),
+    ENTRY(dialogsEntries, KVDLG_RestoreAxis),     ENTRY(dialogsEntries, KVDLG_RestoreDigitalIO),
+    ENTRY(dialogsEntries, KVDLG_SaveAxis),        ENTRY(dialogsEntries, KVDLG_SaveDigitalIO),
+    ENTRY(dialogsEntries, KVDLG_Scaling),         ENTRY(dialogsEntries, KVDLG_SelectController),
+    ENTRY(dialogsEntries, KVDLG_CommandFileExt),  ENTRY(dialogsEntries, KVDLG_ControllerDescEx),
     ENTRY(dialogsEntries, KVDLG_ModuleDescEx),
 };
 

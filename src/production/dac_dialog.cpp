@@ -9,15 +9,15 @@
 namespace {
 
 const AdjustmentDialog kDacOffsetDialog = {
-    IDC_DAC_AXIS_LAST,           // radio buttons "Axis 1" .. "Axis 12"
-    kDacOffsetButtons,           // UP and DOWN by 10, 5 and 1 count, "Zero Offset"
+    IDC_DAC_AXIS_LAST,  // radio buttons "Axis 1" .. "Axis 12"
+    kDacOffsetButtons,  // UP and DOWN by 10, 5 and 1 count, "Zero Offset"
     dacOffsetLine,
     &AppState::selectedDacAxis,
-    {},                          // nothing sent on opening
+    {},  // nothing sent on opening
     0,
-    {kDacOffsetStoreLine},       // OK: the controller keeps the offsets
-    {kDacOffsetAbandonLine},     // Cancel: they are abandoned
-    0,                           // Cancel's result
+    {kDacOffsetStoreLine},    // OK: the controller keeps the offsets
+    {kDacOffsetAbandonLine},  // Cancel: they are abandoned
+    0,                        // Cancel's result
 };
 
 }  // namespace

@@ -11,11 +11,11 @@ namespace {
 constexpr DWORD kCentreLinesPauseMs = 10;
 
 const AdjustmentDialog kPotDialog = {
-    IDC_POT_CHANNEL_LAST,                       // radio buttons "Chan 1" .. "Chan 8"
-    kPotButtons,                                // UP and DOWN in each of the three groups
+    IDC_POT_CHANNEL_LAST,  // radio buttons "Chan 1" .. "Chan 8"
+    kPotButtons,           // UP and DOWN in each of the three groups
     potStepLine,
     &AppState::selectedPotChannel,
-    {kPotCentreLineLow, kPotCentreLineHigh},    // opening: all eight pots centred
+    {kPotCentreLineLow, kPotCentreLineHigh},  // opening: all eight pots centred
     kCentreLinesPauseMs,
     {kPotResetStepLine, kPotWriteProtectLine},  // OK: back to write protection
     {},                                         // Escape and the close box send nothing

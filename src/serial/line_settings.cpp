@@ -3,9 +3,7 @@
 
 #include <cstdio>
 
-uint32_t writeTimeoutMultiplier(uint32_t baudRate) {
-  return baudRate == 0 ? 0 : 19200 / baudRate;
-}
+uint32_t writeTimeoutMultiplier(uint32_t baudRate) { return baudRate == 0 ? 0 : 19200 / baudRate; }
 
 uint32_t writeWaitLimitMs(uint32_t baudRate, uint32_t byteCount) {
   const uint64_t baud = baudRate == 0 ? 110 : baudRate;
@@ -19,8 +17,8 @@ uint32_t writeReportCode(bool succeeded, uint32_t systemError, uint32_t asked, u
   return written < asked ? kShortWriteCode : 0;
 }
 
-LineSettings lineSettingsFor(uint32_t baudRate, uint8_t byteSize, uint8_t parity,
-                             uint8_t stopBits, uint8_t flowControl) {
+LineSettings lineSettingsFor(uint32_t baudRate, uint8_t byteSize, uint8_t parity, uint8_t stopBits,
+                             uint8_t flowControl) {
   const bool dtrDsr = (flowControl & kFlowDtrDsr) != 0;
   const bool rtsCts = (flowControl & kFlowRtsCts) != 0;
   LineSettings line = {};

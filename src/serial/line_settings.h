@@ -55,8 +55,8 @@ struct LineSettings {
   char xoffChar;
 };
 
-LineSettings lineSettingsFor(uint32_t baudRate, uint8_t byteSize, uint8_t parity,
-                             uint8_t stopBits, uint8_t flowControl);
+LineSettings lineSettingsFor(uint32_t baudRate, uint8_t byteSize, uint8_t parity, uint8_t stopBits,
+                             uint8_t flowControl);
 
 // "<Com Error 0x" + code in lower-case hex without leading zeros + ">".
 std::string comErrorText(uint32_t code);

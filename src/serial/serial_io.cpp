@@ -86,7 +86,6 @@ void sendTypedKey(HWND mainWindow, uint8_t byte) {
 }
 
 DWORD readSerialChunk(HWND window, AppState& state, char* buffer) {
-
   DWORD errors = 0;
   COMSTAT status = {};
   ClearCommError(state.port.comHandle, &errors, &status);  // this query's mask is not reported

@@ -9,7 +9,7 @@
 namespace {
 
 // "56k" stands for 56000, not 57600.
-const uint32_t kBaudValues[] = {110,  300,   600,   1200,  2400,   4800,  9600,
+const uint32_t kBaudValues[] = {110,   300,   600,   1200,  2400,   4800,  9600,
                                 14400, 19200, 38400, 56000, 128000, 256000};
 // In the list's order None, Even, Odd, Mark, Space; the values are the DCB's
 // parity codes (odd 1, even 2).
@@ -26,7 +26,8 @@ constexpr int countOf(const uint32_t (&)[count]) {
 
 const StringTableList kBaudEntries = {IDS_BAUD_FIRST, kBaudValues, countOf(kBaudValues)};
 const StringTableList kParityEntries = {IDS_PARITY_FIRST, kParityValues, countOf(kParityValues)};
-const StringTableList kStopBitsEntries = {IDS_STOP_BITS_FIRST, kStopBitsValues, countOf(kStopBitsValues)};
+const StringTableList kStopBitsEntries = {IDS_STOP_BITS_FIRST, kStopBitsValues,
+                                          countOf(kStopBitsValues)};
 
 uint8_t flowControlFromBoxes(bool dtrDsr, bool rtsCts, bool xonXoff) {
   return static_cast<uint8_t>((dtrDsr ? kFlowDtrDsr : 0) | (rtsCts ? kFlowRtsCts : 0) |

@@ -1,7 +1,7 @@
 // The serial settings dialog without its window (its control and string ids
-// are in res/serial_settings_ids.h): the entries of its lists with the values they stand for, and the
-// flow-control bits kept by its three boxes. The dialog itself
-// (serial_settings_dialog.cpp) shows and stores through these.
+// are in res/serial_settings_ids.h): the entries of its lists with the values they stand for, and
+// the flow-control bits kept by its three boxes. The dialog itself (serial_settings_dialog.cpp)
+// shows and stores through these.
 #pragma once
 
 #include <cstdint>

@@ -12,11 +12,12 @@
 // scrolling). Safe to call from the window thread and the reader thread.
 void terminalWrite(HWND window, const char* text, int count);
 
-void paintTerminal(HWND window);                              // WM_PAINT
-void resizeTerminal(HWND window, int width, int height);      // WM_SIZE
-void scrollTerminal(HWND window, int bar, WPARAM request);    // WM_HSCROLL (SB_HORZ) / WM_VSCROLL (SB_VERT)
-void showTerminalCaret(HWND window);                          // WM_SETFOCUS, connect
-void hideTerminalCaret(HWND window);                          // WM_KILLFOCUS
+void paintTerminal(HWND window);                          // WM_PAINT
+void resizeTerminal(HWND window, int width, int height);  // WM_SIZE
+void scrollTerminal(HWND window, int bar,
+                    WPARAM request);  // WM_HSCROLL (SB_HORZ) / WM_VSCROLL (SB_VERT)
+void showTerminalCaret(HWND window);  // WM_SETFOCUS, connect
+void hideTerminalCaret(HWND window);  // WM_KILLFOCUS
 void placeTerminalCaret(HWND window);
 void setupTerminalFont(HWND window);
 

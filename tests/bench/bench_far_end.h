@@ -46,7 +46,8 @@ inline double nowSeconds() {
 
 inline double fileTimeSeconds(const FILETIME& time) {
   return static_cast<double>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) |
-                             time.dwLowDateTime) / 1e7;
+                             time.dwLowDateTime) /
+         1e7;
 }
 
 // User plus kernel seconds of this process, or of one thread.

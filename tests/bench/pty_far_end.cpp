@@ -106,8 +106,9 @@ int main(int argc, char** argv) {
   int client = -1;
   char buffer[4096];
   while (!stopping) {
-    pollfd fds[2] = {{master, static_cast<short>(POLLIN | (toPty.empty() ? 0 : POLLOUT)), 0},
-                     {client >= 0 ? client : listener, static_cast<short>(toPty.empty() ? POLLIN : 0), 0}};
+    pollfd fds[2] = {
+        {master, static_cast<short>(POLLIN | (toPty.empty() ? 0 : POLLOUT)), 0},
+        {client >= 0 ? client : listener, static_cast<short>(toPty.empty() ? POLLIN : 0), 0}};
     if (poll(fds, 2, 200) <= 0) continue;
     // A client that has just connected is taken first, so that bytes the
     // station sends right after it reach it.

@@ -78,7 +78,8 @@ bool screenHolds(HWND window, const std::string& text) {
 // (the reader thread has also invalidated its cells by then), so this paint
 // draws it.
 LRESULT CALLBACK timedWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != WM_PAINT) return CallWindowProcA(stationWindowProc, window, message, wParam, lParam);
+  if (message != WM_PAINT)
+    return CallWindowProcA(stationWindowProc, window, message, wParam, lParam);
   const int probe = bench.pendingProbe.load();
   const bool drawsProbe = probe >= 0 && screenHolds(window, probeText(probe));
   const LRESULT result = CallWindowProcA(stationWindowProc, window, message, wParam, lParam);
@@ -149,7 +150,8 @@ void writeSettings(int comNumber) {
       << "[General]\r\nPromptOnExit=false\r\n[Paths]\r\n"
          "ExePath=c:\\windows\\\r\nConfigPath=c:\\windows\\\r\nFpgaPath=c:\\windows\\\r\n"
          "MacroPath=c:\\windows\\\r\nRtemsPath=c:\\windows\\\r\n"
-         "[Serial Port]\r\nPort=" << comNumber << "\r\nBaudRate=38400\r\n";
+         "[Serial Port]\r\nPort="
+      << comNumber << "\r\nBaudRate=38400\r\n";
 }
 
 HWND openConnectedStation(int comNumber, bool shown = true) {
@@ -212,7 +214,8 @@ bool screenShowsLastLines(HWND window) {
   char expected[kStreamGlyphs];
   for (int row = 0; row < rows; ++row) {
     fillStream((lines - rows + row) * kStreamLineBytes, expected, kStreamGlyphs);
-    if (memcmp(state->terminal.screen + row * kScreenColumns, expected, kStreamGlyphs) != 0) return false;
+    if (memcmp(state->terminal.screen + row * kScreenColumns, expected, kStreamGlyphs) != 0)
+      return false;
   }
   return state->terminal.cursorRow == rows && state->terminal.cursorColumn == 0;
 }
@@ -240,15 +243,17 @@ int ingest(int comNumber, bool shown) {
   printf("sent=%llu\nreceived=%llu\nwrong=%llu\n", static_cast<unsigned long long>(bench.bytes),
          static_cast<unsigned long long>(bench.check.received),
          static_cast<unsigned long long>(bench.check.wrong));
-  if (bench.check.wrong) printf("first_wrong=%llu\n", static_cast<unsigned long long>(bench.check.firstWrong));
+  if (bench.check.wrong)
+    printf("first_wrong=%llu\n", static_cast<unsigned long long>(bench.check.firstWrong));
   printf("screen=%s\nseconds=%.4f\n", screenRight ? "ok" : "wrong", seconds);
   if (seconds > 0) printf("bytes_per_second=%.0f\n", timed / seconds);
   printf("cpu_seconds=%.3f\nsender_cpu_seconds=%.3f\ncpu_seconds_per_mb=%.3f\n", cpu, senderCpu,
          (cpu - senderCpu) / (bench.bytes / 1e6));
   const bool whole = finished && !bench.sendFailed && bench.check.received == bench.bytes &&
                      bench.check.wrong == 0 && screenRight;
-  if (!whole) printf("error=%s\n", bench.sendFailed ? "the far end refused the stream"
-                                                     : "bytes were lost or changed on the way to the screen");
+  if (!whole)
+    printf("error=%s\n", bench.sendFailed ? "the far end refused the stream"
+                                          : "bytes were lost or changed on the way to the screen");
   return whole ? 0 : 1;
 }
 
@@ -321,7 +326,9 @@ extern "C" void __wrap__Z13terminalWriteP6HWND__PKci(HWND window, const char* te
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    fprintf(stderr, "usage: terminal-bench ingest|ingest-hidden|latency COM_NUMBER FAR_PORT BYTES|PROBES\n");
+    fprintf(
+        stderr,
+        "usage: terminal-bench ingest|ingest-hidden|latency COM_NUMBER FAR_PORT BYTES|PROBES\n");
     return 2;
   }
   const std::string mode = argv[1];

@@ -22,8 +22,8 @@ struct Field {
 
 // The edits with the settings they hold (2110 executables, 2100 config).
 const Field kEdits[] = {
-    {2110, "Paths", "ExePath"},   {2100, "Paths", "ConfigPath"},   {2120, "Paths", "FpgaPath"},
-    {2130, "Paths", "MacroPath"}, {2140, "Paths", "RtemsPath"},    {2150, "Controller", "IP"},
+    {2110, "Paths", "ExePath"},   {2100, "Paths", "ConfigPath"}, {2120, "Paths", "FpgaPath"},
+    {2130, "Paths", "MacroPath"}, {2140, "Paths", "RtemsPath"},  {2150, "Controller", "IP"},
     {2160, "Controller", "ID"},
 };
 const Field kBoxes[] = {{2000, "General", "PromptOnExit"}, {2010, "General", "DeveloperMode"}};
@@ -82,7 +82,8 @@ TEST(OptionsDialog, CancelAfterEditingChangesNothing) {
 
   openOptions(station);
   for (const Field& edit : kEdits)
-    EXPECT_EQ(station.value("get-text " + control(edit.id)), settingsValue(before, edit.section, edit.key))
+    EXPECT_EQ(station.value("get-text " + control(edit.id)),
+              settingsValue(before, edit.section, edit.key))
         << "edit " << edit.id << " shows " << edit.key;
   EXPECT_EQ(station.value("get-check " + control(2000)), "0") << "PromptOnExit=false";
   EXPECT_EQ(station.value("get-check " + control(2010)), "1") << "DeveloperMode=true";
@@ -93,7 +94,8 @@ TEST(OptionsDialog, CancelAfterEditingChangesNothing) {
 
   openOptions(station);
   for (const Field& edit : kEdits)
-    EXPECT_EQ(station.value("get-text " + control(edit.id)), settingsValue(before, edit.section, edit.key))
+    EXPECT_EQ(station.value("get-text " + control(edit.id)),
+              settingsValue(before, edit.section, edit.key))
         << "edit " << edit.id << " after Cancel";
   EXPECT_EQ(station.value("get-check " + control(2000)), "0");
   EXPECT_EQ(station.value("get-check " + control(2010)), "1");
@@ -103,7 +105,8 @@ TEST(OptionsDialog, CancelAfterEditingChangesNothing) {
   ASSERT_EQ(station.waitForExit(15000), 0);
   const std::string after = readTextFile(station.settingsFile());
   for (const Field& field : kEdits)
-    EXPECT_EQ(settingsValue(after, field.section, field.key), settingsValue(before, field.section, field.key))
+    EXPECT_EQ(settingsValue(after, field.section, field.key),
+              settingsValue(before, field.section, field.key))
         << field.key;
   EXPECT_EQ(settingsValue(after, "General", "PromptOnExit"), "false");
   EXPECT_EQ(settingsValue(after, "General", "DeveloperMode"), "true");
@@ -116,8 +119,12 @@ TEST(OptionsDialog, EveryChangeReachesTheSettingsFileAtExit) {
     int id;
     const char* typed;
   } typed[] = {
-      {2110, "d:\\station\\"},     {2100, "d:\\station\\cfg\\"}, {2120, "d:\\station\\fpga\\"},
-      {2130, "d:\\station\\mac\\"}, {2140, "d:\\station\\rt\\"},  {2150, "127.0.0.9"},
+      {2110, "d:\\station\\"},
+      {2100, "d:\\station\\cfg\\"},
+      {2120, "d:\\station\\fpga\\"},
+      {2130, "d:\\station\\mac\\"},
+      {2140, "d:\\station\\rt\\"},
+      {2150, "127.0.0.9"},
       {2160, "77"},
   };
   openOptions(station);
@@ -139,8 +146,10 @@ TEST(OptionsDialog, EveryChangeReachesTheSettingsFileAtExit) {
 
   const std::string saved = readTextFile(station.settingsFile());
   for (size_t i = 0; i < std::size(typed); ++i)
-    EXPECT_EQ(settingsValue(saved, kEdits[i].section, kEdits[i].key), typed[i].typed) << kEdits[i].key;
-  for (const Field& box : kBoxes) EXPECT_EQ(settingsValue(saved, box.section, box.key), "true") << box.key;
+    EXPECT_EQ(settingsValue(saved, kEdits[i].section, kEdits[i].key), typed[i].typed)
+        << kEdits[i].key;
+  for (const Field& box : kBoxes)
+    EXPECT_EQ(settingsValue(saved, box.section, box.key), "true") << box.key;
   EXPECT_EQ(settingsValue(saved, "Serial Port", "BaudRate"), "4800");
 }
 

@@ -31,8 +31,8 @@ const std::string kAppTitle = "\"VYR-ETH Production Tests\"";
 // Lists and boxes, in the order the rows below give them.
 const int kLists[] = {4000, 4010, 4020, 4030, 4040};  // port, baud, data bits, parity, stop bits
 const int kBoxes[] = {4050, 4060, 4070, 4080, 4090, 4100, 4120};  // DTR/DSR, RTS/CTS, XON/XOFF,
-                                                                    // Autowrap, New Line, Local Echo,
-                                                                    // Display Errors
+                                                                  // Autowrap, New Line, Local Echo,
+                                                                  // Display Errors
 
 std::string control(int id) { return kDialog + " " + std::to_string(id); }
 
@@ -54,7 +54,9 @@ std::string exitAndReadSettings(StationSession& station) {
 }
 
 // The console line as the station set it, e.g. "baud=9600 data=8 parity=none stop=2".
-std::string consoleLine(StationSession& station) { return station.controller().control("line").status; }
+std::string consoleLine(StationSession& station) {
+  return station.controller().control("line").status;
+}
 
 // Waits until the console line reads `expected` (the station sets it on its
 // own thread after the dialog has gone).
@@ -90,7 +92,8 @@ TEST(SerialSettingsDialog, ListsHoldTheirEntriesInOrder) {
   EXPECT_EQ(listEntries(station, 4020), "5|6|7|8");
   EXPECT_EQ(listEntries(station, 4030), "None|Even|Odd|Mark|Space");
   EXPECT_EQ(listEntries(station, 4040), "1|1.5|2");
-  EXPECT_EQ(station.value("enabled " + control(4000)), "1") << "the port can change while unconnected";
+  EXPECT_EQ(station.value("enabled " + control(4000)), "1")
+      << "the port can change while unconnected";
   closeSettings(station, 2);
 }
 
@@ -106,8 +109,9 @@ struct SerialRow {
   const char* stored[10];
 };
 
-const char* const kSerialKeys[] = {"Port",        "BaudRate", "ByteSize", "Parity",    "StopBits",
-                                   "FlowControl", "AutoWrap", "NewLine",  "LocalEcho", "DisplayErrors"};
+const char* const kSerialKeys[] = {"Port",      "BaudRate",     "ByteSize", "Parity",
+                                   "StopBits",  "FlowControl",  "AutoWrap", "NewLine",
+                                   "LocalEcho", "DisplayErrors"};
 
 // Every control shows its field and stores the entry or tick chosen; the
 // rows together choose every parity and stop-bit entry and the baud rates
@@ -116,29 +120,39 @@ TEST(SerialSettingsDialog, EveryControlShowsAndStoresItsField) {
   const SerialRow rows[] = {
       {"defaults; 56k stores 56000, Odd stores 1, 1.5 stores 1",
        "",
-       {0, 9, 3, 0, 0}, {0, 0, 0, 1, 0, 0, 1},
-       {1, 10, 0, 2, 1}, {0, 0, 0, 0, 1, 1, 0},
+       {0, 9, 3, 0, 0},
+       {0, 0, 0, 1, 0, 0, 1},
+       {1, 10, 0, 2, 1},
+       {0, 0, 0, 0, 1, 1, 0},
        {"2", "56000", "5", "1", "1", "0", "false", "true", "true", "false"}},
       {"all flow boxes unticked store 0; Even stores 2, 1 stores 0",
        "Port=4\r\nBaudRate=110\r\nByteSize=6\r\nParity=2\r\nStopBits=2\r\nFlowControl=7\r\n"
        "AutoWrap=false\r\nNewLine=true\r\nLocalEcho=true\r\nDisplayErrors=false\r\n",
-       {3, 0, 1, 1, 2}, {1, 1, 1, 0, 1, 1, 0},
-       {0, 12, 1, 1, 0}, {0, 0, 0, 1, 0, 0, 1},
+       {3, 0, 1, 1, 2},
+       {1, 1, 1, 0, 1, 1, 0},
+       {0, 12, 1, 1, 0},
+       {0, 0, 0, 1, 0, 0, 1},
        {"1", "256000", "6", "2", "0", "0", "true", "false", "false", "true"}},
       {"Mark stores 3, 2 stores 2, 14.4k stores 14400",
        "Port=3\r\nBaudRate=19200\r\nByteSize=7\r\nParity=1\r\nStopBits=1\r\nFlowControl=1\r\n",
-       {2, 8, 2, 2, 1}, {1, 0, 0, 1, 0, 0, 1},
-       {2, 7, 3, 3, 2}, {0, 1, 0, 1, 0, 0, 1},
+       {2, 8, 2, 2, 1},
+       {1, 0, 0, 1, 0, 0, 1},
+       {2, 7, 3, 3, 2},
+       {0, 1, 0, 1, 0, 0, 1},
        {"3", "14400", "8", "3", "2", "2", "true", "false", "false", "true"}},
       {"Space stores 4, 128k stores 128000",
        "BaudRate=14400\r\nParity=3\r\nStopBits=2\r\nFlowControl=2\r\n",
-       {0, 7, 3, 3, 2}, {0, 1, 0, 1, 0, 0, 1},
-       {0, 11, 3, 4, 2}, {0, 0, 1, 1, 0, 0, 1},
+       {0, 7, 3, 3, 2},
+       {0, 1, 0, 1, 0, 0, 1},
+       {0, 11, 3, 4, 2},
+       {0, 0, 1, 1, 0, 0, 1},
        {"1", "128000", "8", "4", "2", "4", "true", "false", "false", "true"}},
       {"None stores 0, 19.2k stores 19200",
        "BaudRate=128000\r\nParity=4\r\nFlowControl=4\r\n",
-       {0, 11, 3, 4, 0}, {0, 0, 1, 1, 0, 0, 1},
-       {0, 8, 3, 0, 0}, {1, 0, 1, 1, 0, 0, 1},
+       {0, 11, 3, 4, 0},
+       {0, 0, 1, 1, 0, 0, 1},
+       {0, 8, 3, 0, 0},
+       {1, 0, 1, 1, 0, 0, 1},
        {"1", "19200", "8", "0", "0", "5", "true", "false", "false", "true"}},
   };
   for (const SerialRow& row : rows) {
@@ -149,7 +163,8 @@ TEST(SerialSettingsDialog, EveryControlShowsAndStoresItsField) {
     ASSERT_TRUE(station.started()) << station.error();
     openSettings(station);
     for (int i = 0; i < 5; ++i) {
-      EXPECT_EQ(station.value("combo-get " + control(kLists[i])), std::to_string(row.shownEntries[i]))
+      EXPECT_EQ(station.value("combo-get " + control(kLists[i])),
+                std::to_string(row.shownEntries[i]))
           << "list " << kLists[i];
       station.drive("combo-set " + control(kLists[i]) + " " + std::to_string(row.chosenEntries[i]));
     }
@@ -162,7 +177,8 @@ TEST(SerialSettingsDialog, EveryControlShowsAndStoresItsField) {
 
     const std::string saved = exitAndReadSettings(station);
     for (int i = 0; i < 10; ++i)
-      EXPECT_EQ(settingsValue(saved, "Serial Port", kSerialKeys[i]), row.stored[i]) << kSerialKeys[i];
+      EXPECT_EQ(settingsValue(saved, "Serial Port", kSerialKeys[i]), row.stored[i])
+          << kSerialKeys[i];
   }
 }
 
@@ -175,7 +191,8 @@ TEST(SerialSettingsDialog, OkOnAListWithoutSelectionKeepsItsField) {
   StationSession station(options);
   ASSERT_TRUE(station.started()) << station.error();
   openSettings(station);
-  for (int list : kLists) EXPECT_EQ(station.value("combo-get " + control(list)), "-1") << "list " << list;
+  for (int list : kLists)
+    EXPECT_EQ(station.value("combo-get " + control(list)), "-1") << "list " << list;
   station.drive("set-check " + control(4080) + " 0");  // Autowrap off: the boxes are still stored
   closeSettings(station, 1);
 
@@ -197,7 +214,8 @@ TEST(SerialSettingsDialog, WhileConnectedEvenParityAndOneStopBitReachTheLine) {
   EXPECT_EQ(consoleLine(station), "baud=9600 data=8 parity=none stop=2");
 
   openSettings(station);
-  EXPECT_EQ(station.value("enabled " + control(4000)), "0") << "the port list is greyed while connected";
+  EXPECT_EQ(station.value("enabled " + control(4000)), "0")
+      << "the port list is greyed while connected";
   EXPECT_EQ(station.value("combo-get " + control(4000)), "0") << "COM1 shown";
   station.drive("combo-set " + control(4010) + " 8");  // 19.2k
   station.drive("combo-set " + control(4030) + " 1");  // Even

@@ -69,19 +69,42 @@ struct BootMonitorStep {
 // The bring-up in the order a technician runs it. The FPGA image goes first,
 // since both loads use the same RAM.
 const BootMonitorStep kBringUp[] = {
-    {"Load FPGA Image To Ram", 1130, {"set hostport ethernet\n", "load 1000000\n"}, {500, 500},
-     "ram_81030000", "fpga gatefab-vovede.hex"},
-    {"Copy FPGA Image From Ram To Flash", 1140, {"copy -f 81030000 b0400000 300000\n"}, {0},
-     "flash_fpga", "fpga gatefab-vovede.hex"},
-    {"Reset Flash Config Data", 1300,
-     {"fill 81000000 8100ffff ff\r", "copy -f 81000000 b03f0000 800\r"}, {500, 500},
-     "config_factory_default", "1"},
-    {"Load Firmware To Ram", 1100, {"set hostport ethernet\n", "load 1000000\n"}, {500, 500},
-     "ram_81030000", "firmware rtems-vovede.hex"},
-    {"Copy Firmware From Ram To Flash", 1120, {"copy -f 81030000 b0000000 300000\n"}, {0},
-     "flash_firmware", "firmware rtems-vovede.hex"},
-    {"Run Firmware From Ram", 1110, {"copy 81030000 80030000 300000\n", "g 80030000\n", "ve\n"},
-     {2000, 2000, 0}, "mode", "firmware"},
+    {"Load FPGA Image To Ram",
+     1130,
+     {"set hostport ethernet\n", "load 1000000\n"},
+     {500, 500},
+     "ram_81030000",
+     "fpga gatefab-vovede.hex"},
+    {"Copy FPGA Image From Ram To Flash",
+     1140,
+     {"copy -f 81030000 b0400000 300000\n"},
+     {0},
+     "flash_fpga",
+     "fpga gatefab-vovede.hex"},
+    {"Reset Flash Config Data",
+     1300,
+     {"fill 81000000 8100ffff ff\r", "copy -f 81000000 b03f0000 800\r"},
+     {500, 500},
+     "config_factory_default",
+     "1"},
+    {"Load Firmware To Ram",
+     1100,
+     {"set hostport ethernet\n", "load 1000000\n"},
+     {500, 500},
+     "ram_81030000",
+     "firmware rtems-vovede.hex"},
+    {"Copy Firmware From Ram To Flash",
+     1120,
+     {"copy -f 81030000 b0000000 300000\n"},
+     {0},
+     "flash_firmware",
+     "firmware rtems-vovede.hex"},
+    {"Run Firmware From Ram",
+     1110,
+     {"copy 81030000 80030000 300000\n", "g 80030000\n", "ve\n"},
+     {2000, 2000, 0},
+     "mode",
+     "firmware"},
 };
 
 // A pause is never shorter than promised; the upper bound only shows that
@@ -113,13 +136,15 @@ TEST(StationBootMonitorCommands, BringAControllerUpFromItsBootMonitor) {
 
     std::string expected;
     int pausesMs = 0;
-    for (size_t i = 0; i < step.lines.size(); ++i) expected += step.lines[i], pausesMs += step.pausesMs[i];
+    for (size_t i = 0; i < step.lines.size(); ++i)
+      expected += step.lines[i], pausesMs += step.pausesMs[i];
     const std::vector<vctl::ConsoleChunk> chunks = receivedChunks(station);
     EXPECT_EQ(vctl::consoleBytes(chunks), expected) << "exactly these bytes, in this order";
     const std::vector<long long> starts = lineStartTimes(chunks, step.lines);
     for (size_t i = 0; i + 1 < step.lines.size(); ++i) {
       const long long gap = starts[i + 1] - starts[i];
-      EXPECT_GE(gap, step.pausesMs[i] - kReadJitterMs) << "pause after " << driverEscape(step.lines[i]);
+      EXPECT_GE(gap, step.pausesMs[i] - kReadJitterMs)
+          << "pause after " << driverEscape(step.lines[i]);
       EXPECT_LE(gap, step.pausesMs[i] + kSlackMs) << "pause after " << driverEscape(step.lines[i]);
     }
     EXPECT_GE(tookMs, pausesMs) << "the command returns after its last pause";

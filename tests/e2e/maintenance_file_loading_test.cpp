@@ -55,8 +55,8 @@ struct FileLoad {
   const char* remotePath;  // where it lands on the controller
   bool uploaded;
   std::vector<std::string> commands;
-  const char* message;     // the "Error" box (nullptr: none)
-  const char* stateKey;    // what the controller holds afterwards
+  const char* message;   // the "Error" box (nullptr: none)
+  const char* stateKey;  // what the controller holds afterwards
   const char* stateValue;
 };
 
@@ -76,17 +76,44 @@ TEST(StationFileLoading, FilesReachTheRunningFirmwareWithTheirCommands) {
        "cfg_vovede5084.hex", nullptr, "update/cfg_vovede5084.hex", true, commonThen(""),
        "Error unknown config file model: cfg_vovede5084.hex", "config_model", "1004"},
       {"FPGA file for model 5084, from the fixed folder", 1330, "fpga/gatefab_5084.hex", "fpga",
-       "gatefab_5084.hex", nullptr, "update/gatefab_5084.hex", true, commonThen("158 2 14"), nullptr,
-       "fpga_model", "14"},
-      {"KVCL macro", 1310, "macros/home_all.vyr1", "macros", "home_all.vyr1", nullptr,
-       "home/user/home_all.vyr1", true, {"279 5 home_all.vyr1", "273 5 home_all.vyr1"}, nullptr,
-       "macros_registered", "home_all.vyr1"},
-      {"controller refuses the library's open", 1320, "config/vovede5084_axis8.hex", "config",
-       "vovede5040_axis4.hex", "open refuse -2", "update/vovede5040_axis4.hex", true, {},
-       "Unable to open KVAPI handle to controller, error: -2", "config_model", "1004"},
-      {"controller turns the FTP upload away (the stand-in tool ends with 1)", 1330,
-       "fpga/gatefab_5084.hex", "fpga", "gatefab_5040.hex", "ftp refuse", "update/gatefab_5040.hex",
-       false, {}, "Ncftpput returned error 1", "fpga_model", "14"},
+       "gatefab_5084.hex", nullptr, "update/gatefab_5084.hex", true, commonThen("158 2 14"),
+       nullptr, "fpga_model", "14"},
+      {"KVCL macro",
+       1310,
+       "macros/home_all.vyr1",
+       "macros",
+       "home_all.vyr1",
+       nullptr,
+       "home/user/home_all.vyr1",
+       true,
+       {"279 5 home_all.vyr1", "273 5 home_all.vyr1"},
+       nullptr,
+       "macros_registered",
+       "home_all.vyr1"},
+      {"controller refuses the library's open",
+       1320,
+       "config/vovede5084_axis8.hex",
+       "config",
+       "vovede5040_axis4.hex",
+       "open refuse -2",
+       "update/vovede5040_axis4.hex",
+       true,
+       {},
+       "Unable to open KVAPI handle to controller, error: -2",
+       "config_model",
+       "1004"},
+      {"controller turns the FTP upload away (the stand-in tool ends with 1)",
+       1330,
+       "fpga/gatefab_5084.hex",
+       "fpga",
+       "gatefab_5040.hex",
+       "ftp refuse",
+       "update/gatefab_5040.hex",
+       false,
+       {},
+       "Ncftpput returned error 1",
+       "fpga_model",
+       "14"},
   };
   for (const FileLoad& load : loads) {
     SCOPED_TRACE(load.name);

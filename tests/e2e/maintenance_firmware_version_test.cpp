@@ -16,8 +16,8 @@ namespace {
 
 struct VersionCase {
   const char* name;
-  const char* sample;     // copied from sim/samples (nullptr: `content`)
-  std::string content;    // written as bytes
+  const char* sample;   // copied from sim/samples (nullptr: `content`)
+  std::string content;  // written as bytes
   bool fileThere;
   const char* caption;
   std::string boxText;
@@ -45,8 +45,10 @@ TEST(StationFirmwareVersion, ShowsTheFirstLineOfTheVersionFile) {
   for (const VersionCase& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(versionFile);
-    if (c.sample) fs::copy_file(sourceDir() + "/sim/samples/" + c.sample, versionFile);
-    else if (c.fileThere) std::ofstream(versionFile, std::ios::binary) << c.content;
+    if (c.sample)
+      fs::copy_file(sourceDir() + "/sim/samples/" + c.sample, versionFile);
+    else if (c.fileThere)
+      std::ofstream(versionFile, std::ios::binary) << c.content;
 
     station.drive("command 1340");
     ASSERT_EQ(station.drive("wait-dialog \"" + std::string(c.caption) + "\" 10000"), "ok");

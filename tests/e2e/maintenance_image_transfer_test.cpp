@@ -40,8 +40,10 @@ std::string iniValue(const std::string& text, const std::string& section, const 
   std::string line, current;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && line.front() == '[') current = line.substr(1, line.find(']') - 1);
-    else if (current == section && line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+    if (!line.empty() && line.front() == '[')
+      current = line.substr(1, line.find(']') - 1);
+    else if (current == section && line.rfind(key + "=", 0) == 0)
+      return line.substr(key.size() + 1);
   }
   return "";
 }
@@ -140,9 +142,11 @@ TEST(StationImageTransfer, AFailedTransferIsReportedInAnErrorBox) {
   for (const TransferFailure& failure : failures) {
     SCOPED_TRACE(failure.name);
     station.controller().control("fault clear");
-    if (failure.controllerFault) station.controller().control(std::string("fault ") + failure.controllerFault);
+    if (failure.controllerFault)
+      station.controller().control(std::string("fault ") + failure.controllerFault);
     fs::remove(image);
-    if (failure.imageThere) fs::copy_file(sourceDir() + "/sim/samples/rtems/rtems-vovede.hex", image);
+    if (failure.imageThere)
+      fs::copy_file(sourceDir() + "/sim/samples/rtems/rtems-vovede.hex", image);
     station.controller().control("rx clear");
 
     station.drive(kLoadFirmwareToRam);

@@ -93,7 +93,7 @@ class Brk320Dialog : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                  start)
+                                                                 start)
         .count();
   }
 

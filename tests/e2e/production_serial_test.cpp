@@ -225,8 +225,10 @@ TEST_F(ProductionSerial, PotDialogStepsTheSelectedChannel) {
   for (const char* leave : {"Escape", "close box"}) {
     SCOPED_TRACE(leave);
     clearConsole();
-    if (std::string(leave) == "Escape") station().drive("key " + kPotDialog + " 27");
-    else station().drive("close-box " + kPotDialog);
+    if (std::string(leave) == "Escape")
+      station().drive("key " + kPotDialog + " 27");
+    else
+      station().drive("close-box " + kPotDialog);
     expectGone(kPotDialog);
     EXPECT_EQ(receivedAfter(1, 800), "") << "leaving without OK sends nothing";
     EXPECT_EQ(state("pots_write_protected"), "0");

@@ -36,7 +36,9 @@ struct BindingCase {
 
 TEST(StationStartup, RefusesIncompleteMotionLibraries) {
   const BindingCase cases[] = {
-      {"no-libraries", {}, "This application requires version 400\nor later of the Kinetic Vector API!"},
+      {"no-libraries",
+       {},
+       "This application requires version 400\nor later of the Kinetic Vector API!"},
       {"api-lacking-last",
        {"variants/api-lacking-last/kvapi32.dll", "station/kvdlg32.dll"},
        "This application requires version 400\nor later of the Kinetic Vector API!"},
@@ -60,7 +62,8 @@ TEST(StationStartup, RefusesIncompleteMotionLibraries) {
     EXPECT_EQ(station.value(std::string("count \"") + kAppTitle + "\""), "1") << "one message only";
     if (std::string(c.message).find("API!") != std::string::npos) {
       const std::string modules = station.value(std::string("modules \"") + kAppTitle + "\"");
-      EXPECT_EQ(modules.find("kvdlg32"), std::string::npos) << "the dialogs library is never loaded";
+      EXPECT_EQ(modules.find("kvdlg32"), std::string::npos)
+          << "the dialogs library is never loaded";
     }
     EXPECT_EQ(station.drive("wait-window VOVEDEWndClass 0").rfind("err", 0), 0u)
         << "no main window before the libraries are bound";

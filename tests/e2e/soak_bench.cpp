@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
       if (!disconnected.done)
         return fail("cycle " + std::to_string(cycle) + ": disconnect: " + disconnected.reply);
       disconnects.push_back(disconnected.ms);
-      if (!stationAlive(station)) return fail("cycle " + std::to_string(cycle) + ": the station died");
+      if (!stationAlive(station))
+        return fail("cycle " + std::to_string(cycle) + ": the station died");
     }
     stream.stop();
     streamed = stream.bytesTaken();
@@ -68,8 +69,7 @@ int main(int argc, char** argv) {
          *std::max_element(disconnects.begin(), disconnects.end()));
 
   // The controller goes while the station is connected and streaming.
-  if (!connectStation(station, kDeadlineMs).done)
-    return fail("connect before the vanish");
+  if (!connectStation(station, kDeadlineMs).done) return fail("connect before the vanish");
   {
     FullSpeedStream stream(station.controller().info().controlPort);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
   printf("reconnect_ms=%.1f\n", reconnected.ms);
   back->control("rx clear");
   station.drive("type soak\\r");
-  if (!controllerReceives(*back, "soak\r", 10000)) return fail("typed bytes did not arrive after the reconnect");
+  if (!controllerReceives(*back, "soak\r", 10000))
+    return fail("typed bytes did not arrive after the reconnect");
   printf("typed_bytes_arrive=yes\n");
   disconnectStation(station, kDeadlineMs);
   printf("station_alive=%s\n", stationAlive(station) ? "yes" : "no");

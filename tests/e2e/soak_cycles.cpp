@@ -27,14 +27,17 @@ FullSpeedStream::FullSpeedStream(int controlPort) {
   thread_ = std::thread([this, controlPort] {
     vctl::ControlClient client;
     std::string error;
-    if (!vctl::connectControl(client, "127.0.0.1", static_cast<uint16_t>(controlPort), &error)) return;
+    if (!vctl::connectControl(client, "127.0.0.1", static_cast<uint16_t>(controlPort), &error))
+      return;
     fd_ = client.reader.fd;
     while (!stopping_) {
       // The flood replies when the pty has taken it all, or after its own
       // time-out with what was taken ("err only N of ...").
       const vctl::ControlReply reply = vctl::controlCall(client, "flood 16384", 120000);
       unsigned long long bytes = 0;
-      std::istringstream(reply.status.rfind("only ", 0) == 0 ? reply.status.substr(5) : reply.status) >> bytes;
+      std::istringstream(reply.status.rfind("only ", 0) == 0 ? reply.status.substr(5)
+                                                             : reply.status) >>
+          bytes;
       taken_ += bytes;
       if (!reply.ok && reply.status.rfind("only ", 0) != 0) break;  // the controller went
     }

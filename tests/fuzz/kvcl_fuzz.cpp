@@ -23,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                "a command is trimmed");
     if (!c.error.empty()) continue;
     FUZZ_CHECK(!c.mnemonic.empty(), "a command has letters");
-    for (char m : c.mnemonic)
-      FUZZ_CHECK(m >= 'a' && m <= 'z', "the letters are lower case");
+    for (char m : c.mnemonic) FUZZ_CHECK(m >= 'a' && m <= 'z', "the letters are lower case");
     FUZZ_CHECK(!c.hasAxis || (c.axis >= 0 && c.axis <= 9999), "the axis is within 0..9999");
     FUZZ_CHECK(!(c.hasNumber && c.hasText), "one argument at most");
     FUZZ_CHECK(!c.hasNumber || (c.number >= -static_cast<long>(INT_MAX) && c.number <= INT_MAX),

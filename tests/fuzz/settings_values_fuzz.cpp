@@ -50,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(onTrue == onFalse, "a flag with text ignores the default");
     const char first[2] = {value[0], '\0'};
     FUZZ_CHECK(onTrue == truthFromText(first, false), "a flag follows its first character");
-    FUZZ_CHECK(truthFromText(truthText(onTrue), !onTrue) == onTrue,
-               "a written flag reads back");
+    FUZZ_CHECK(truthFromText(truthText(onTrue), !onTrue) == onTrue, "a written flag reads back");
   }
 
   // Colours.

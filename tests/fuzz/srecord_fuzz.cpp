@@ -17,8 +17,7 @@ void checkVersion(const std::string& header) {
   if (version.empty()) return;
   FUZZ_CHECK(header.find(version) != std::string::npos, "the version is part of the header");
   FUZZ_CHECK(version.front() != '.' && version.back() != '.' &&
-                 version.find("..") == std::string::npos &&
-                 version.find('.') != std::string::npos,
+                 version.find("..") == std::string::npos && version.find('.') != std::string::npos,
              "a version is numbers joined by dots");
   for (char c : version)
     FUZZ_CHECK((c >= '0' && c <= '9') || c == '.', "a version holds digits and dots only");
@@ -42,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(sum.dataBytes <= static_cast<uint64_t>(sum.dataRecords) * 255,
              "no record holds more than 255 data bytes");
   if (sum.dataBytes > 0)
-    FUZZ_CHECK(sum.lowAddress <= sum.highAddress, "the data's lowest address is not above its highest");
+    FUZZ_CHECK(sum.lowAddress <= sum.highAddress,
+               "the data's lowest address is not above its highest");
   for (char c : sum.header) FUZZ_CHECK(c >= 32 && c < 127, "the header is printable");
   checkVersion(sum.header);
   checkVersion(image);

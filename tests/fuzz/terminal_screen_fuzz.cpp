@@ -92,8 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (count == 0) return 0;  // no write, so the cursor was not brought inside
   FUZZ_CHECK(std::memcmp(whole.screen, chunked.screen, sizeof whole.screen) == 0 &&
-                 whole.cursorRow == chunked.cursorRow &&
-                 whole.cursorColumn == chunked.cursorColumn,
+                 whole.cursorRow == chunked.cursorRow && whole.cursorColumn == chunked.cursorColumn,
              "chunks make no difference to the screen and the cursor");
   return 0;
 }

@@ -86,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                "an accepted address holds no white space or double quote");
   if (address.empty() || !plainPath(toolPath) || !plainPath(localPath)) return 0;
   const std::vector<std::string> ftp = arguments(ftpLine);
-  FUZZ_CHECK(ftp.size() == 4 && ftp[0] == toolPath && ftp[1] == address &&
-                 ftp[2] == remoteFolder && ftp[3] == localPath,
+  FUZZ_CHECK(ftp.size() == 4 && ftp[0] == toolPath && ftp[1] == address && ftp[2] == remoteFolder &&
+                 ftp[3] == localPath,
              "the FTP line is tool, address, folder, file");
   const std::vector<std::string> tftp = arguments(tftpLine);
   FUZZ_CHECK(tftp.size() == 4 && tftp[0] == toolPath && tftp[1] == address && tftp[2] == "put" &&

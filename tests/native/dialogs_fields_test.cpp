@@ -44,9 +44,12 @@ TEST(SerialSettingsFields, FlowBitsAreRebuiltFromTheThreeBoxes) {
     bool dtrDsr, rtsCts, xonXoff;
     uint8_t flow;
   } rows[] = {
-      {"none ticked", false, false, false, 0}, {"DTR/DSR", true, false, false, 1},
-      {"RTS/CTS", false, true, false, 2},      {"XON/XOFF", false, false, true, 4},
-      {"DTR/DSR and XON/XOFF", true, false, true, 5}, {"all three", true, true, true, 7},
+      {"none ticked", false, false, false, 0},
+      {"DTR/DSR", true, false, false, 1},
+      {"RTS/CTS", false, true, false, 2},
+      {"XON/XOFF", false, false, true, 4},
+      {"DTR/DSR and XON/XOFF", true, false, true, 5},
+      {"all three", true, true, true, 7},
   };
   for (const auto& row : rows)
     EXPECT_EQ(flowControlFromBoxes(row.dtrDsr, row.rtsCts, row.xonXoff), row.flow) << row.name;

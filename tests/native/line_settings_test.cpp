@@ -10,9 +10,8 @@ TEST(LineSettings, WriteTimeoutMultiplierPerBaudRate) {
   const struct {
     uint32_t baud;
     uint32_t multiplier;
-  } rows[] = {{110, 174},  {300, 64},   {600, 32},    {1200, 16},   {2400, 8},
-              {4800, 4},   {9600, 2},   {14400, 1},   {19200, 1},   {38400, 0},
-              {56000, 0},  {128000, 0}, {256000, 0},  {0, 0}};
+  } rows[] = {{110, 174}, {300, 64},  {600, 32},  {1200, 16}, {2400, 8},   {4800, 4},   {9600, 2},
+              {14400, 1}, {19200, 1}, {38400, 0}, {56000, 0}, {128000, 0}, {256000, 0}, {0, 0}};
   for (const auto& row : rows)
     EXPECT_EQ(writeTimeoutMultiplier(row.baud), row.multiplier) << row.baud << " baud";
 }
@@ -67,10 +66,8 @@ TEST(LineSettings, FlowControlBitsDriveOnlyTheirLines) {
     uint8_t dtrControl;
     uint8_t rtsControl;
   } rows[] = {
-      {"none", 0, false, 1, 1},
-      {"DTR/DSR", 1, true, 2, 1},
-      {"RTS/CTS", 2, false, 1, 2},
-      {"XON/XOFF alone changes nothing", 4, false, 1, 1},
+      {"none", 0, false, 1, 1},     {"DTR/DSR", 1, true, 2, 1},
+      {"RTS/CTS", 2, false, 1, 2},  {"XON/XOFF alone changes nothing", 4, false, 1, 1},
       {"all three", 7, true, 2, 2},
   };
   for (const auto& row : rows) {

@@ -94,17 +94,20 @@ TEST(TransferMessages, MendedFailuresAreOneLineEach) {
       unusableAddressMessage(AddressFault::LeadingDash),
   };
   EXPECT_EQ(texts[0], "Unable to read the exit code of c:\\p\\tftp.exe, error: 6");
-  EXPECT_EQ(texts[1], "Command line for c:\\p\\tftp.exe is too long: 1040 characters, at most 1039");
+  EXPECT_EQ(texts[1],
+            "Command line for c:\\p\\tftp.exe is too long: 1040 characters, at most 1039");
   EXPECT_EQ(texts[2],
             "Invalid controller address: it must not contain white space or double quotes. "
             "Check the IP address in \"Tools | Options\".");
   EXPECT_EQ(texts[3], texts[2]);
-  EXPECT_EQ(texts[4],
-            "Invalid controller address: it is empty. Check the IP address in \"Tools | Options\".");
+  EXPECT_EQ(
+      texts[4],
+      "Invalid controller address: it is empty. Check the IP address in \"Tools | Options\".");
   EXPECT_EQ(texts[5],
             "Invalid controller address: it must not start with \"-\". Check the IP address in "
             "\"Tools | Options\".");
-  for (const std::string& text : texts) EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+  for (const std::string& text : texts)
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
 }
 
 struct ToolEndRow {
@@ -120,13 +123,25 @@ TEST(TransferMessages, EveryToolEndHasItsResultAndBox) {
   const ToolEndRow rows[] = {
       {"succeeded", {ChildOutcome::Succeeded, 0}, 0, 0, ""},
       {"failed", {ChildOutcome::Failed, 3}, 0, 1, "Tftp returned error 3"},
-      {"timed out", {ChildOutcome::TimedOut, kStillActive}, 0, 1,
+      {"timed out",
+       {ChildOutcome::TimedOut, kStillActive},
+       0,
+       1,
        "CreateProcess() took longer than 60 seconds to complete"},
-      {"timed out after exit", {ChildOutcome::TimedOut, 0}, 0, 1,
+      {"timed out after exit",
+       {ChildOutcome::TimedOut, 0},
+       0,
+       1,
        "CreateProcess() took longer than 60 seconds to complete"},
-      {"status unreadable", {ChildOutcome::StatusUnreadable, 0}, 6, 1,
+      {"status unreadable",
+       {ChildOutcome::StatusUnreadable, 0},
+       6,
+       1,
        "Unable to read the exit code of c:\\p\\tftp.exe, error: 6"},
-      {"status unreadable, access", {ChildOutcome::StatusUnreadable, kStillActive}, 5, 1,
+      {"status unreadable, access",
+       {ChildOutcome::StatusUnreadable, kStillActive},
+       5,
+       1,
        "Unable to read the exit code of c:\\p\\tftp.exe, error: 5"},
   };
   for (const ToolEndRow& row : rows) {

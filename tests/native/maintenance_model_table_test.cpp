@@ -30,7 +30,8 @@ TEST(ModelTable, ConfigurationFilesAreKnownByTheirFirstTenCharacters) {
       {"unknown model", "vovede5085.hex", std::nullopt},
       {"FPGA name", "gatefab_5084.hex", std::nullopt},
   };
-  for (const NameRow& row : rows) EXPECT_EQ(configurationCodeOf(row.fileName), row.code) << row.name;
+  for (const NameRow& row : rows)
+    EXPECT_EQ(configurationCodeOf(row.fileName), row.code) << row.name;
 }
 
 TEST(ModelTable, FpgaFilesAreKnownByTheirWholeName) {

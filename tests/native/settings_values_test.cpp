@@ -16,11 +16,16 @@ struct TruthRow {
 
 TEST(SettingsValues, TruthRuleLooksAtTheFirstCharacterOnly) {
   const TruthRow rows[] = {
-      {"True", "True", false, true},     {"yes", "yes", false, true},
-      {"1", "1", false, true},           {"-1", "-1", false, true},
-      {"7", "7", false, true},           {"Yes upper", "YES", false, true},
-      {"false", "false", true, false},   {"no", "no", true, false},
-      {"0", "0", true, false},           {"on", "on", true, false},
+      {"True", "True", false, true},
+      {"yes", "yes", false, true},
+      {"1", "1", false, true},
+      {"-1", "-1", false, true},
+      {"7", "7", false, true},
+      {"Yes upper", "YES", false, true},
+      {"false", "false", true, false},
+      {"no", "no", true, false},
+      {"0", "0", true, false},
+      {"on", "on", true, false},
       {"blank first", " true", true, false},
       {"empty keeps true default", "", true, true},
       {"empty keeps false default", "", false, false},
@@ -89,8 +94,8 @@ TEST(SettingsValues, RandomTextsKeepTheInvariants) {
     text[length] = '\0';
     ASSERT_EQ(colourFromText(text, 0) & 0xFF000000u, 0u) << text;
     const bool expected = length == 0 ? true
-                          : (text[0] == 't' || text[0] == 'y' || text[0] == '-' ||
-                             (text[0] >= '1' && text[0] <= '9'));
+                                      : (text[0] == 't' || text[0] == 'y' || text[0] == '-' ||
+                                         (text[0] >= '1' && text[0] <= '9'));
     ASSERT_EQ(truthFromText(text, true), expected) << text;
 
     const uint32_t colour = next() & 0x00FFFFFFu;

@@ -93,8 +93,8 @@ TEST_F(MainWindow, OptionsDialogShowsTheRecordInItsTemplateLayout) {
   };
 
   HHOOK hook = SetWindowsHookExA(WH_CBT, noteCreatedStyle, nullptr, GetCurrentThreadId());
-  HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), "OptionsDlgBox", window_,
-                                   optionsDialogProc, 0);
+  HWND dialog =
+      CreateDialogParamA(GetModuleHandleA(nullptr), "OptionsDlgBox", window_, optionsDialogProc, 0);
   UnhookWindowsHookEx(hook);
   ASSERT_NE(dialog, nullptr);
   expectDialogFrame(dialog, "Options", 300, 270);

@@ -33,7 +33,8 @@ TftpdInfo referenceTftpd() {
   TftpdInfo server;
   const char* ready = getenv("VYR_REFERENCE_TFTP_READY");
   if (ready == nullptr) {
-    server.unavailable = "in.tftpd is not installed (Debian package tftpd-hpa); install it and configure again";
+    server.unavailable =
+        "in.tftpd is not installed (Debian package tftpd-hpa); install it and configure again";
     return server;
   }
   std::ifstream in(ready);
@@ -43,7 +44,8 @@ TftpdInfo referenceTftpd() {
     if (line.compare(0, 5, "root=") == 0) server.root = line.substr(5);
     if (line.compare(0, 12, "unavailable=") == 0) server.unavailable = line.substr(12);
   }
-  if (server.port == 0 && server.unavailable.empty()) server.unavailable = "no port in " + std::string(ready);
+  if (server.port == 0 && server.unavailable.empty())
+    server.unavailable = "no port in " + std::string(ready);
   return server;
 }
 
@@ -108,7 +110,8 @@ const TransferRow kTransfers[] = {
     {"NetasciiLoneCarriageReturns", "", "first\rsecond\r\r\nthird\n\r"},
     // Sent as 511 x, CR | LF, 510 y, CR | NUL, z CR LF: both pairs split
     // between two blocks.
-    {"NetasciiPairsSplitBetweenBlocks", "", std::string(511, 'x') + "\n" + std::string(510, 'y') + "\rz\n"},
+    {"NetasciiPairsSplitBetweenBlocks", "",
+     std::string(511, 'x') + "\n" + std::string(510, 'y') + "\rz\n"},
     {"NetasciiManyBlocks", "", sRecordImage(2000, "\r\n")},
     {"BinaryEveryByteValue", "-i", everyByteValue(3 * 512 + 100)},
     {"BinaryWholeBlocks", "-i", everyByteValue(1024)},
@@ -118,17 +121,21 @@ class TftpdBench : public ::testing::Test {
  protected:
   void SetUp() override {
     server_ = referenceTftpd();
-    if (!server_.unavailable.empty()) GTEST_SKIP() << "no reference TFTP server: " << server_.unavailable;
+    if (!server_.unavailable.empty())
+      GTEST_SKIP() << "no reference TFTP server: " << server_.unavailable;
     SetEnvironmentVariableA("VYR_SIM_TFTP_PORT", std::to_string(server_.port).c_str());
   }
   // "\"tftp.exe\" [-i] 127.0.0.1 put \"FILE\" [REMOTE]", as the station runs it.
-  ChildRun tftp(const std::string& option, const std::string& localPath, const std::string& remote = "") {
+  ChildRun tftp(const std::string& option, const std::string& localPath,
+                const std::string& remote = "") {
     std::string line = "\"" + windowsPath(std::string(SIM_TOOLS_DIR) + "/tftp.exe") + "\" " +
-                       (option.empty() ? "" : option + " ") + "127.0.0.1 put \"" + localPath + "\"" +
-                       (remote.empty() ? "" : " " + remote);
+                       (option.empty() ? "" : option + " ") + "127.0.0.1 put \"" + localPath +
+                       "\"" + (remote.empty() ? "" : " " + remote);
     return runChild(line, 60000);
   }
-  std::string stored(const std::string& name) { return readWholeFile(windowsPath(server_.root + "/" + name)); }
+  std::string stored(const std::string& name) {
+    return readWholeFile(windowsPath(server_.root + "/" + name));
+  }
 
   TftpdInfo server_;
   ScratchFolder scratch_;
@@ -142,21 +149,26 @@ TEST_P(BenchInteropTftp, ArrivesAsTheModePromises) {
   ChildRun run = tftp(row.option, scratch_.write(name, row.content));
   ASSERT_TRUE(run.started && run.ended) << run.output;
   EXPECT_EQ(run.exitCode, 0u) << run.output;
-  const std::string expected = std::string(row.option) == "-i" ? row.content : crLfAsLf(row.content);
+  const std::string expected =
+      std::string(row.option) == "-i" ? row.content : crLfAsLf(row.content);
   const std::string arrived = stored(name);
   EXPECT_EQ(arrived.size(), expected.size());
   EXPECT_TRUE(arrived == expected) << name << " arrived other than expected";
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, BenchInteropTftp, ::testing::ValuesIn(kTransfers),
-                         [](const ::testing::TestParamInfo<TransferRow>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<TransferRow>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(TftpdBench, ServersRefusalGivesExitThreeWithItsWords) {
   ChildRun run = tftp("-i", scratch_.write("refused.bin", "x"), "no-such-folder/refused.bin");
   ASSERT_TRUE(run.started && run.ended) << run.output;
   EXPECT_EQ(run.exitCode, 3u) << run.output;
-  EXPECT_NE(run.output.find("tftp: 127.0.0.1 refused no-such-folder/refused.bin (TFTP error 1): File not found"),
-            std::string::npos)
+  EXPECT_NE(
+      run.output.find(
+          "tftp: 127.0.0.1 refused no-such-folder/refused.bin (TFTP error 1): File not found"),
+      std::string::npos)
       << run.output;
 }
 

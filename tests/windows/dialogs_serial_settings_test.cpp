@@ -59,7 +59,8 @@ SettingsCommand operateSettingsDialog(HWND mainWindow, const std::function<void(
       ~Finish() { done = true; }
     } finish{operatorDone};
     HWND dialog = nullptr;
-    if (!waitFor(10000, [&] { return commandDone || (dialog = findOwnDialog(kCaption)) != nullptr; }) ||
+    if (!waitFor(10000,
+                 [&] { return commandDone || (dialog = findOwnDialog(kCaption)) != nullptr; }) ||
         dialog == nullptr)
       return;
     seen.dialogAppeared = true;
@@ -261,7 +262,8 @@ TEST_F(SerialSettingsDialog, ChosenFontChangesTheCellAndStaysAfterCancel) {
     selectEntry(dialog, IDC_BAUD_LIST, 0);  // 110 baud: undone by Cancel
     press(dialog, IDC_FONT_BUTTON);
     HWND fontDialog = nullptr;
-    fontDialogSeen = waitFor(10000, [&] { return (fontDialog = findOwnDialog("Font")) != nullptr; });
+    fontDialogSeen =
+        waitFor(10000, [&] { return (fontDialog = findOwnDialog("Font")) != nullptr; });
     if (!fontDialogSeen) return press(dialog, IDCANCEL);
     faces = static_cast<int>(SendDlgItemMessageA(fontDialog, kFaceList, CB_GETCOUNT, 0, 0));
     if (faces > 0) {
@@ -306,7 +308,7 @@ TEST_F(SerialSettingsDialog, EvenParityWithOneStopBitReachesTheOpenPort) {
   bool portListEnabled = true;
   const SettingsCommand command = operateSettingsDialog(window_, [&](HWND dialog) {
     portListEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_PORT_LIST)) != FALSE;
-    selectEntry(dialog, IDC_PARITY_LIST, 1);    // Even
+    selectEntry(dialog, IDC_PARITY_LIST, 1);     // Even
     selectEntry(dialog, IDC_STOP_BITS_LIST, 0);  // 1
     press(dialog, IDOK);
   });

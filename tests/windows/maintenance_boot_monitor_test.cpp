@@ -1,7 +1,8 @@
 // The boot monitor operations on a station that is not connected: each
 // shows its line in the terminal, keeps its pauses (a send to a closed port
 // returns at once), hands the two loads to the image transfer, and shows the
-// wait cursor meanwhile and gives the previous one back. What reaches the serial line: maintenance_serial_line_test.
+// wait cursor meanwhile and gives the previous one back. What reaches the serial line:
+// maintenance_serial_line_test.
 #include <gtest/gtest.h>
 
 #include <windows.h>

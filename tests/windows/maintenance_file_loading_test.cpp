@@ -166,13 +166,29 @@ TEST_F(FileLoading, UploadsThenSendsTheCommandsOfTheFile) {
        modelCommands(5, nullptr), unknownConfig + "VOVEDE5084.hex"},
       {"config prefix not first", loadConfigFile, "config\\cfg_vovede5084.hex", 5, 1,
        modelCommands(5, nullptr), unknownConfig + "cfg_vovede5084.hex"},
-      {"config handle 0 refused", loadConfigFile, "config\\vovede5084.hex", 0, 1, {kOpen},
+      {"config handle 0 refused",
+       loadConfigFile,
+       "config\\vovede5084.hex",
+       0,
+       1,
+       {kOpen},
        refused + "0"},
-      {"config handle -2", loadConfigFile, "config\\vovede5084.hex", -2, 1, {kOpen}, refused + "-2"},
+      {"config handle -2",
+       loadConfigFile,
+       "config\\vovede5084.hex",
+       -2,
+       1,
+       {kOpen},
+       refused + "-2"},
       {"config low 16 bits make the handle", loadConfigFile, "config\\vovede5084.hex", 0x00030005,
        0, modelCommands(5, "0x000003EC"), ""},
-      {"config low 16 bits negative", loadConfigFile, "config\\vovede5084.hex", 0x0001FFFE, 1,
-       {kOpen}, refused + "-2"},
+      {"config low 16 bits negative",
+       loadConfigFile,
+       "config\\vovede5084.hex",
+       0x0001FFFE,
+       1,
+       {kOpen},
+       refused + "-2"},
       {"fpga 5040 with handle 0", loadFpgaFile, "fpga\\gatefab_5040.hex", 0, 0,
        modelCommands(0, "0x0000000B"), ""},
       {"fpga 5084", loadFpgaFile, "fpga\\gatefab_5084.hex", 3, 0, modelCommands(3, "0x0000000E"),
@@ -182,7 +198,11 @@ TEST_F(FileLoading, UploadsThenSendsTheCommandsOfTheFile) {
       {"fpga upper-case initial", loadFpgaFile, "fpga\\Gatefab_5040.hex", 3, 1,
        modelCommands(3, nullptr), unknownFpga + "Gatefab_5040.hex"},
       {"fpga handle -2", loadFpgaFile, "fpga\\gatefab_5040.hex", -2, 1, {kOpen}, refused + "-2"},
-      {"macro with handle 0", loadMacroFile, "elsewhere\\home_all.vyr1", 0, 0,
+      {"macro with handle 0",
+       loadMacroFile,
+       "elsewhere\\home_all.vyr1",
+       0,
+       0,
        {kOpen, "zelcmdex 0 0 279 type 5 \"home_all.vyr1\"",
         "zelcmdex 0 0 273 type 5 \"home_all.vyr1\"", "KVClose 0"},
        ""},
@@ -241,7 +261,8 @@ TEST_F(FileLoading, EachLoaderHasItsDialogAndRemoteFolder) {
 }
 
 TEST_F(FileLoading, CancelledOrRefusedDialogLoadsNothing) {
-  for (const Loader& loader : {Loader(loadConfigFile), Loader(loadFpgaFile), Loader(loadMacroFile)}) {
+  for (const Loader& loader :
+       {Loader(loadConfigFile), Loader(loadFpgaFile), Loader(loadMacroFile)}) {
     EXPECT_EQ(load(loader, ""), 1);
     EXPECT_TRUE(dialog_.found);
   }

@@ -57,7 +57,8 @@ TEST_F(TransferTools, ToolsReceiveTheirExactCommandLines) {
   ASSERT_EQ(run(true, "vovede5084_axis8.hex", "/update"), 0) << onlyBox();
   EXPECT_TRUE(boxes_.empty()) << onlyBox();
   ASSERT_TRUE(bench_.lastRun());
-  EXPECT_EQ(bench_.lastRun()->commandLine, "\"" + bench_.tools() + "ncftpput.exe\" 127.0.0.1 /update \"" +
+  EXPECT_EQ(bench_.lastRun()->commandLine, "\"" + bench_.tools() +
+                                               "ncftpput.exe\" 127.0.0.1 /update \"" +
                                                bench_.files() + "vovede5084_axis8.hex\"");
 
   ASSERT_EQ(run(false, "rtems-vovede.hex"), 0) << onlyBox();
@@ -78,9 +79,11 @@ TEST_F(TransferTools, MissingLocalFileIsATestMacroWhateverItIs) {
   bench_.installTool("ncftpput.exe");
   bench_.installTool("tftp.exe");
   EXPECT_EQ(run(true, "vovede5084.hex"), 1);
-  EXPECT_EQ(onlyBox(), "Error: Test macro " + bench_.files() + "vovede5084.hex not found" + kCheckPaths);
+  EXPECT_EQ(onlyBox(),
+            "Error: Test macro " + bench_.files() + "vovede5084.hex not found" + kCheckPaths);
   EXPECT_EQ(run(false, "rtems-vovede.hex"), 1);
-  EXPECT_EQ(onlyBox(), "Error: Test macro " + bench_.files() + "rtems-vovede.hex not found" + kCheckPaths);
+  EXPECT_EQ(onlyBox(),
+            "Error: Test macro " + bench_.files() + "rtems-vovede.hex not found" + kCheckPaths);
   EXPECT_FALSE(bench_.lastRun()) << "a tool was started";
 }
 
@@ -141,8 +144,12 @@ TEST_F(TransferTools, AddressThatWouldChangeTheArgumentsIsRefused) {
     const char* address;
     const char* box;
   } rows[] = {
-      {"127.0.0.1 -u admin", kBlank}, {"127.0.0.1\t", kBlank}, {"127.0.0.1\" \"x", kBlank},
-      {"", kEmpty},                   {"-x", kDash},           {"-", kDash},
+      {"127.0.0.1 -u admin", kBlank},
+      {"127.0.0.1\t", kBlank},
+      {"127.0.0.1\" \"x", kBlank},
+      {"", kEmpty},
+      {"-x", kDash},
+      {"-", kDash},
   };
   for (const auto& row : rows) {
     state().options.controllerIp = row.address;

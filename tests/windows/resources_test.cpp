@@ -82,7 +82,8 @@ TEST(Resources, MenuHoldsEveryItemInOrder) {
       GetMenuStringA(popup, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
       EXPECT_EQ(info.wID, row.id) << row.text;
       EXPECT_STREQ(text, row.text);
-      EXPECT_EQ(info.fState & (MFS_DISABLED | MFS_CHECKED), 0u) << row.text << " starts enabled, unchecked";
+      EXPECT_EQ(info.fState & (MFS_DISABLED | MFS_CHECKED), 0u)
+          << row.text << " starts enabled, unchecked";
     }
   }
   DestroyMenu(menu);
@@ -117,8 +118,9 @@ TEST(Resources, VersionNamesTheProgram) {
   HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(1), RT_VERSION);
   ASSERT_NE(found, nullptr);
   const DWORD size = SizeofResource(nullptr, found);
-  std::vector<BYTE> block(static_cast<const BYTE*>(LockResource(LoadResource(nullptr, found))),
-                          static_cast<const BYTE*>(LockResource(LoadResource(nullptr, found))) + size);
+  std::vector<BYTE> block(
+      static_cast<const BYTE*>(LockResource(LoadResource(nullptr, found))),
+      static_cast<const BYTE*>(LockResource(LoadResource(nullptr, found))) + size);
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
   ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
@@ -137,7 +139,8 @@ TEST(Resources, ManifestAsksForCommonControlsSixAsInvoker) {
                              SizeofResource(nullptr, found));
   for (const char* part :
        {"name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
-        "level=\"asInvoker\" uiAccess=\"false\"", "<description>VYR ETH Production Test.</description>",
+        "level=\"asInvoker\" uiAccess=\"false\"",
+        "<description>VYR ETH Production Test.</description>",
         "{e2011457-1546-43c5-a5fe-008deee3d3f0}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
         "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
         "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})
@@ -169,7 +172,8 @@ TEST(MainWindow, ClassAndWindowAsTheStationMakesThem) {
   // The class background becomes the brush of the loaded background colour.
   const AppState& state = *appStateOf(window);
   EXPECT_EQ(state.backgroundColor, 0x00D0FDFFu);
-  EXPECT_EQ(reinterpret_cast<HBRUSH>(GetClassLongA(window, GCL_HBRBACKGROUND)), state.backgroundBrush);
+  EXPECT_EQ(reinterpret_cast<HBRUSH>(GetClassLongA(window, GCL_HBRBACKGROUND)),
+            state.backgroundBrush);
   DestroyWindow(window);
 }
 

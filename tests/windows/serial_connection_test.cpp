@@ -293,13 +293,19 @@ TEST_F(SerialFailures, MenuItemsFollowTheConnectionState) {
   window_ = createQuietMainWindow();
   HMENU menu = GetMenu(window_);
   ASSERT_NE(menu, nullptr);
-  const UINT needConnection[] = {IDM_DISCONNECT,      IDM_LOAD_FIRMWARE,   IDM_RUN_FIRMWARE,
-                                 IDM_COPY_FIRMWARE,   IDM_LOAD_FPGA_IMAGE, IDM_COPY_FPGA_IMAGE,
-                                 IDM_POT_ADJUSTMENT,  IDM_OFFSET_ADJUSTMENT, IDM_BRK310_TEST,
+  const UINT needConnection[] = {IDM_DISCONNECT,     IDM_LOAD_FIRMWARE,     IDM_RUN_FIRMWARE,
+                                 IDM_COPY_FIRMWARE,  IDM_LOAD_FPGA_IMAGE,   IDM_COPY_FPGA_IMAGE,
+                                 IDM_POT_ADJUSTMENT, IDM_OFFSET_ADJUSTMENT, IDM_BRK310_TEST,
                                  IDM_BRK320_TEST};
-  const UINT alwaysEnabled[] = {IDM_EXIT,          IDM_DAC_TEST,       IDM_RESET_FLASH_CONFIG,
-                                IDM_LOAD_MACRO,    IDM_LOAD_CONFIG,    IDM_LOAD_FPGA_FILE,
-                                IDM_FIRMWARE_VERSION, IDM_OPTIONS,     IDM_SERIAL_SETTINGS,
+  const UINT alwaysEnabled[] = {IDM_EXIT,
+                                IDM_DAC_TEST,
+                                IDM_RESET_FLASH_CONFIG,
+                                IDM_LOAD_MACRO,
+                                IDM_LOAD_CONFIG,
+                                IDM_LOAD_FPGA_FILE,
+                                IDM_FIRMWARE_VERSION,
+                                IDM_OPTIONS,
+                                IDM_SERIAL_SETTINGS,
                                 IDM_ABOUT};
   for (bool connected : {false, true}) {
     appStateOf(window_)->port.connected = connected;

@@ -341,7 +341,8 @@ TEST_F(StationRoots, RootWithoutRtemsFolderEmptiesEveryFolder) {
 TEST(SettingsFile, FileThatCannotBeWrittenIsReportedOncePerSave) {
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);
-  const std::string folder = std::string(temp) + "vyr-missing-" + std::to_string(GetCurrentProcessId());
+  const std::string folder =
+      std::string(temp) + "vyr-missing-" + std::to_string(GetCurrentProcessId());
   removeTree(folder);
   const std::string path = folder + "\\vyr_eth.ini";
   RecordWindow window(path);

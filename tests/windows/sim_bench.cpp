@@ -27,7 +27,8 @@ bool endsReply(const std::string& line) {
 // The measuring call: saves ESP, pushes the argument words from the last to
 // the first, calls, and returns (ESP before the pushes) - (ESP after the
 // call), then restores ESP.
-extern "C" int32_t measureStdcall(FARPROC entry, const uint32_t* words, uint32_t count, int32_t* result);
+extern "C" int32_t measureStdcall(FARPROC entry, const uint32_t* words, uint32_t count,
+                                  int32_t* result);
 asm(".text\n"
     ".globl _measureStdcall\n"
     "_measureStdcall:\n"
@@ -138,7 +139,8 @@ bool prepareController(const SimController& sim, const char* mode) {
 }
 
 bool typeOnConsole(const std::string& text) {
-  HANDLE port = CreateFileA("\\\\.\\COM4", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE port = CreateFileA("\\\\.\\COM4", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            0, nullptr);
   if (port == INVALID_HANDLE_VALUE) return false;
   DCB dcb = {};
   dcb.DCBlength = sizeof dcb;
@@ -149,12 +151,14 @@ bool typeOnConsole(const std::string& text) {
   dcb.StopBits = ONESTOPBIT;
   SetCommState(port, &dcb);
   DWORD written = 0;
-  bool ok = WriteFile(port, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
+  bool ok = WriteFile(port, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+            written == text.size();
   CloseHandle(port);
   return ok;
 }
 
-bool waitForValue(const SimController& sim, const std::string& key, const std::string& want, DWORD timeoutMs) {
+bool waitForValue(const SimController& sim, const std::string& key, const std::string& want,
+                  DWORD timeoutMs) {
   const DWORD start = GetTickCount();
   for (;;) {
     if (controlValue(sim, key) == want) return true;
@@ -186,8 +190,8 @@ ChildRun runChild(const std::string& commandLine, DWORD timeoutMs) {
   PROCESS_INFORMATION process = {};
   std::vector<char> line(commandLine.begin(), commandLine.end());
   line.push_back('\0');
-  run.started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                               &startup, &process) != 0;
+  run.started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                               nullptr, nullptr, &startup, &process) != 0;
   CloseHandle(writeEnd);
   if (!run.started) {
     CloseHandle(readEnd);
@@ -199,7 +203,9 @@ ChildRun runChild(const std::string& commandLine, DWORD timeoutMs) {
     while (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
       char buffer[4096];
       DWORD got = 0;
-      if (!ReadFile(readEnd, buffer, available < sizeof buffer ? available : sizeof buffer, &got, nullptr) || got == 0)
+      if (!ReadFile(readEnd, buffer, available < sizeof buffer ? available : sizeof buffer, &got,
+                    nullptr) ||
+          got == 0)
         break;
       run.output.append(buffer, got);
     }
@@ -215,7 +221,9 @@ ChildRun runChild(const std::string& commandLine, DWORD timeoutMs) {
     DWORD got = 0;
     DWORD available = 0;
     while (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) && available > 0 &&
-           ReadFile(readEnd, buffer, available < sizeof buffer ? available : sizeof buffer, &got, nullptr) && got > 0)
+           ReadFile(readEnd, buffer, available < sizeof buffer ? available : sizeof buffer, &got,
+                    nullptr) &&
+           got > 0)
       run.output.append(buffer, got);
   } else {
     TerminateProcess(process.hProcess, 99);  // our own child, by its handle
@@ -287,10 +295,13 @@ std::string* capturedDebugOutput = nullptr;
 
 LONG CALLBACK captureDebugOutput(EXCEPTION_POINTERS* exception) {
   const EXCEPTION_RECORD* record = exception->ExceptionRecord;
-  if (record->ExceptionCode == DBG_PRINTEXCEPTION_C && record->NumberParameters >= 2 && capturedDebugOutput != nullptr) {
+  if (record->ExceptionCode == DBG_PRINTEXCEPTION_C && record->NumberParameters >= 2 &&
+      capturedDebugOutput != nullptr) {
     const char* text = reinterpret_cast<const char*>(record->ExceptionInformation[1]);
     size_t length = static_cast<size_t>(record->ExceptionInformation[0]);
-    if (text != nullptr) capturedDebugOutput->append(text, length > 0 && text[length - 1] == '\0' ? length - 1 : length);
+    if (text != nullptr)
+      capturedDebugOutput->append(text,
+                                  length > 0 && text[length - 1] == '\0' ? length - 1 : length);
   }
   return EXCEPTION_CONTINUE_SEARCH;
 }
@@ -308,7 +319,9 @@ DebugOutputCapture::~DebugOutputCapture() {
   capturedDebugOutput = nullptr;
 }
 
-std::string DebugOutputCapture::text() const { return capturedDebugOutput ? *capturedDebugOutput : std::string(); }
+std::string DebugOutputCapture::text() const {
+  return capturedDebugOutput ? *capturedDebugOutput : std::string();
+}
 
 StackArguments& StackArguments::integer(uint32_t value) {
   words.push_back(value);
@@ -329,7 +342,8 @@ StackArguments& StackArguments::real(double value) {
 }
 
 int32_t callMeasuringStack(FARPROC entry, const StackArguments& arguments, int32_t* result) {
-  return measureStdcall(entry, arguments.words.data(), static_cast<uint32_t>(arguments.words.size()), result);
+  return measureStdcall(entry, arguments.words.data(),
+                        static_cast<uint32_t>(arguments.words.size()), result);
 }
 
 std::vector<std::string> exportedNames(HMODULE module) {
@@ -337,7 +351,8 @@ std::vector<std::string> exportedNames(HMODULE module) {
   const char* base = reinterpret_cast<const char*>(module);
   auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
   auto nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  const IMAGE_DATA_DIRECTORY& directory =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
   if (directory.VirtualAddress == 0) return names;
   auto exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + directory.VirtualAddress);
   auto nameOffsets = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
@@ -346,42 +361,166 @@ std::vector<std::string> exportedNames(HMODULE module) {
 }
 
 const std::vector<std::string>& apiEntryNames() {
-  static const std::vector<std::string> names = {
-      "KVAbort", "KVArcCenter", "KVBlockBegin", "KVBlockEnd", "KVCancelTask", "KVCaptureData", "KVClose",
-      "KVConfigureDigitalIO", "KVContourDistance", "KVContourPath", "KVDecodeStatus", "KVDirection",
-      "KVEnableAxis", "KVEnableBacklash", "KVEnableDigitalIO", "KVEnableGearing", "KVEnableJog", "KVEnableSync",
-      "KVErrorNotify", "KVFindEdge", "KVFindIndex", "KVGetAccelerationEx", "KVGetAnalog", "KVGetAuxEncIdxEx",
-      "KVGetAuxEncPosEx", "KVGetBreakpointEx", "KVGetCaptureData", "KVGetConfiguration", "KVGetContourConfig",
-      "KVGetContouringCount", "KVGetDecelerationEx", "KVGetError", "KVGetDigitalIO", "KVGetFilterConfig",
-      "KVGetFollowingError", "KVGetGain", "KVGetIndexEx", "KVGetJogConfig", "KVGetLimits", "KVGetMotionConfig",
-      "KVGetOptimalEx", "KVGetPositionEx", "KVGetProfile", "KVGetRegister", "KVGetScale", "KVGetServoOutputPhase",
-      "KVGetStatus", "KVGetTargetEx", "KVGetTorque", "KVGetVectorVelocity", "KVGetVelocityEx", "KVGetVersion",
-      "KVGo", "KVGoHome", "KVLearnPoint", "KVMacroCall", "KVMoveAbsolute", "KVMoveRelative", "KVMoveToPoint",
-      "KVOpen", "KVReopen", "KVRepeat", "KVReset", "KVSetAcceleration", "KVSetAnalog", "KVSetAuxEncPos",
-      "KVSetContourConfig", "KVSetDeceleration", "KVSetFilterConfig", "KVSetGain", "KVSetJogConfig",
-      "KVSetLimits", "KVSetModuleOutputMode", "KVSetMotionConfig", "KVSetOperatingMode", "KVSetPosition",
-      "KVSetProfile", "KVSetRegister", "KVSetScale", "KVSetServoOutputPhase", "KVSetTimeoutEx", "KVSetTorque",
-      "KVSetVectorVelocity", "KVSetVelocity", "KVStop", "KVTranslateErrorEx", "KVWait", "KVWaitForDigitalIO",
-      "KVWaitForEdge", "KVWaitForPosition", "KVWaitForRelative", "KVWaitForStop", "KVWaitForTarget", "zelcmd",
-      "zelgetc", "zelgetram", "zelgets", "zelputc", "zelputram", "zelputs", "zelrdy", "zelrpy",
-      "KVGetDigitalIOConfig", "KVGoEx", "KVArcEndAngle", "KVArcRadius", "KVFindAuxEncIdx", "KVIndexArm",
-      "KVIsAtTarget", "KVIsStopped", "zelcmdex", "zelrpyex", "KVGetAxisConfiguration", "KVGetConfigurationEx",
-      "KVGetInstalledModules", "KVConfigureCompare", "KVEnableCapture", "KVEnableCompare", "KVEnableDigitalFilter",
-      "KVGetCount", "KVGetDigitalFilter", "KVIsDigitalFilter", "KVSetDigitalFilter", "KVEdgeArm",
-      "KVGetFilterConfigEx", "KVGetModuleInputMode", "KVGetMotionConfigEx", "KVGetOperatingMode", "KVIsEdgeFound",
-      "KVIsIndexFound", "KVSetCommutation", "KVSetFilterConfigEx", "KVSetModuleInputMode", "KVSetMotionConfigEx",
-      "KVWaitForIndex", "KVDecodeStatusEx", "KVEnableInterrupt", "KVGetStatusEx", "KVInterruptOnPosition",
-      "KVEnableEncoderFault", "KVGetAnalogEx", "KVGetVelocityActual", "KVSetAnalogEx", "zelgetramex",
-      "zelputramex", "KVGetModuleOutputMode", "KVGetVelocityOverride", "KVSetVelocityOverride", "KVGetDigitalIOEx"};
+  static const std::vector<std::string> names = {"KVAbort",
+                                                 "KVArcCenter",
+                                                 "KVBlockBegin",
+                                                 "KVBlockEnd",
+                                                 "KVCancelTask",
+                                                 "KVCaptureData",
+                                                 "KVClose",
+                                                 "KVConfigureDigitalIO",
+                                                 "KVContourDistance",
+                                                 "KVContourPath",
+                                                 "KVDecodeStatus",
+                                                 "KVDirection",
+                                                 "KVEnableAxis",
+                                                 "KVEnableBacklash",
+                                                 "KVEnableDigitalIO",
+                                                 "KVEnableGearing",
+                                                 "KVEnableJog",
+                                                 "KVEnableSync",
+                                                 "KVErrorNotify",
+                                                 "KVFindEdge",
+                                                 "KVFindIndex",
+                                                 "KVGetAccelerationEx",
+                                                 "KVGetAnalog",
+                                                 "KVGetAuxEncIdxEx",
+                                                 "KVGetAuxEncPosEx",
+                                                 "KVGetBreakpointEx",
+                                                 "KVGetCaptureData",
+                                                 "KVGetConfiguration",
+                                                 "KVGetContourConfig",
+                                                 "KVGetContouringCount",
+                                                 "KVGetDecelerationEx",
+                                                 "KVGetError",
+                                                 "KVGetDigitalIO",
+                                                 "KVGetFilterConfig",
+                                                 "KVGetFollowingError",
+                                                 "KVGetGain",
+                                                 "KVGetIndexEx",
+                                                 "KVGetJogConfig",
+                                                 "KVGetLimits",
+                                                 "KVGetMotionConfig",
+                                                 "KVGetOptimalEx",
+                                                 "KVGetPositionEx",
+                                                 "KVGetProfile",
+                                                 "KVGetRegister",
+                                                 "KVGetScale",
+                                                 "KVGetServoOutputPhase",
+                                                 "KVGetStatus",
+                                                 "KVGetTargetEx",
+                                                 "KVGetTorque",
+                                                 "KVGetVectorVelocity",
+                                                 "KVGetVelocityEx",
+                                                 "KVGetVersion",
+                                                 "KVGo",
+                                                 "KVGoHome",
+                                                 "KVLearnPoint",
+                                                 "KVMacroCall",
+                                                 "KVMoveAbsolute",
+                                                 "KVMoveRelative",
+                                                 "KVMoveToPoint",
+                                                 "KVOpen",
+                                                 "KVReopen",
+                                                 "KVRepeat",
+                                                 "KVReset",
+                                                 "KVSetAcceleration",
+                                                 "KVSetAnalog",
+                                                 "KVSetAuxEncPos",
+                                                 "KVSetContourConfig",
+                                                 "KVSetDeceleration",
+                                                 "KVSetFilterConfig",
+                                                 "KVSetGain",
+                                                 "KVSetJogConfig",
+                                                 "KVSetLimits",
+                                                 "KVSetModuleOutputMode",
+                                                 "KVSetMotionConfig",
+                                                 "KVSetOperatingMode",
+                                                 "KVSetPosition",
+                                                 "KVSetProfile",
+                                                 "KVSetRegister",
+                                                 "KVSetScale",
+                                                 "KVSetServoOutputPhase",
+                                                 "KVSetTimeoutEx",
+                                                 "KVSetTorque",
+                                                 "KVSetVectorVelocity",
+                                                 "KVSetVelocity",
+                                                 "KVStop",
+                                                 "KVTranslateErrorEx",
+                                                 "KVWait",
+                                                 "KVWaitForDigitalIO",
+                                                 "KVWaitForEdge",
+                                                 "KVWaitForPosition",
+                                                 "KVWaitForRelative",
+                                                 "KVWaitForStop",
+                                                 "KVWaitForTarget",
+                                                 "zelcmd",
+                                                 "zelgetc",
+                                                 "zelgetram",
+                                                 "zelgets",
+                                                 "zelputc",
+                                                 "zelputram",
+                                                 "zelputs",
+                                                 "zelrdy",
+                                                 "zelrpy",
+                                                 "KVGetDigitalIOConfig",
+                                                 "KVGoEx",
+                                                 "KVArcEndAngle",
+                                                 "KVArcRadius",
+                                                 "KVFindAuxEncIdx",
+                                                 "KVIndexArm",
+                                                 "KVIsAtTarget",
+                                                 "KVIsStopped",
+                                                 "zelcmdex",
+                                                 "zelrpyex",
+                                                 "KVGetAxisConfiguration",
+                                                 "KVGetConfigurationEx",
+                                                 "KVGetInstalledModules",
+                                                 "KVConfigureCompare",
+                                                 "KVEnableCapture",
+                                                 "KVEnableCompare",
+                                                 "KVEnableDigitalFilter",
+                                                 "KVGetCount",
+                                                 "KVGetDigitalFilter",
+                                                 "KVIsDigitalFilter",
+                                                 "KVSetDigitalFilter",
+                                                 "KVEdgeArm",
+                                                 "KVGetFilterConfigEx",
+                                                 "KVGetModuleInputMode",
+                                                 "KVGetMotionConfigEx",
+                                                 "KVGetOperatingMode",
+                                                 "KVIsEdgeFound",
+                                                 "KVIsIndexFound",
+                                                 "KVSetCommutation",
+                                                 "KVSetFilterConfigEx",
+                                                 "KVSetModuleInputMode",
+                                                 "KVSetMotionConfigEx",
+                                                 "KVWaitForIndex",
+                                                 "KVDecodeStatusEx",
+                                                 "KVEnableInterrupt",
+                                                 "KVGetStatusEx",
+                                                 "KVInterruptOnPosition",
+                                                 "KVEnableEncoderFault",
+                                                 "KVGetAnalogEx",
+                                                 "KVGetVelocityActual",
+                                                 "KVSetAnalogEx",
+                                                 "zelgetramex",
+                                                 "zelputramex",
+                                                 "KVGetModuleOutputMode",
+                                                 "KVGetVelocityOverride",
+                                                 "KVSetVelocityOverride",
+                                                 "KVGetDigitalIOEx"};
   return names;
 }
 
 const std::vector<std::string>& dialogsEntryNames() {
   static const std::vector<std::string> names = {
-      "KVDLG_AboutBox", "KVDLG_ConfigureAxis", "KVDLG_ControllerDesc", "KVDLG_ControllerInfo",
-      "KVDLG_DownloadFile", "KVDLG_Initialize", "KVDLG_ListControllers", "KVDLG_ModuleDesc", "KVDLG_RestoreAxis",
-      "KVDLG_RestoreDigitalIO", "KVDLG_SaveAxis", "KVDLG_SaveDigitalIO", "KVDLG_Scaling",
-      "KVDLG_SelectController", "KVDLG_CommandFileExt", "KVDLG_ControllerDescEx", "KVDLG_ModuleDescEx"};
+      "KVDLG_AboutBox",         "KVDLG_ConfigureAxis",    "KVDLG_ControllerDesc",
+      "KVDLG_ControllerInfo",   "KVDLG_DownloadFile",     "KVDLG_Initialize",
+      "KVDLG_ListControllers",  "KVDLG_ModuleDesc",       "KVDLG_RestoreAxis",
+      "KVDLG_RestoreDigitalIO", "KVDLG_SaveAxis",         "KVDLG_SaveDigitalIO",
+      "KVDLG_Scaling",          "KVDLG_SelectController", "KVDLG_CommandFileExt",
+      "KVDLG_ControllerDescEx", "KVDLG_ModuleDescEx"};
   return names;
 }
 

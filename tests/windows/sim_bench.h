@@ -36,7 +36,8 @@ bool prepareController(const SimController& sim, const char* mode);
 bool typeOnConsole(const std::string& text);
 
 // Polls a state value until it equals `want` or the time is up.
-bool waitForValue(const SimController& sim, const std::string& key, const std::string& want, DWORD timeoutMs);
+bool waitForValue(const SimController& sim, const std::string& key, const std::string& want,
+                  DWORD timeoutMs);
 
 // A Windows path for a Unix path of the build tree (drive Z: is /).
 std::string windowsPath(const std::string& unixPath);

@@ -20,8 +20,8 @@ namespace {
 struct LibraryCase {
   const char* name;
   const char* path;
-  bool api;               // kvapi32.dll (else kvdlg32.dll)
-  const char* leftOut;    // the one entry missing, or ""
+  bool api;             // kvapi32.dll (else kvdlg32.dll)
+  const char* leftOut;  // the one entry missing, or ""
 };
 void PrintTo(const LibraryCase& row, std::ostream* out) { *out << row.name; }
 
@@ -29,7 +29,8 @@ const LibraryCase kLibraries[] = {
     {"CompleteApi", SIM_STATION_DIR "/kvapi32.dll", true, ""},
     {"CompleteDialogs", SIM_STATION_DIR "/kvdlg32.dll", false, ""},
     {"ApiLackingLast", SIM_VARIANTS_DIR "/api-lacking-last/kvapi32.dll", true, "KVGetDigitalIOEx"},
-    {"DialogsLackingOne", SIM_VARIANTS_DIR "/dialogs-lacking-one/kvdlg32.dll", false, "KVDLG_ModuleDescEx"},
+    {"DialogsLackingOne", SIM_VARIANTS_DIR "/dialogs-lacking-one/kvdlg32.dll", false,
+     "KVDLG_ModuleDescEx"},
 };
 
 class LibraryExports : public ::testing::TestWithParam<LibraryCase> {};
@@ -43,12 +44,14 @@ TEST_P(LibraryExports, ExactlyTheListedNamesUndecorated) {
   for (const std::string& name : row.api ? apiEntryNames() : dialogsEntryNames())
     if (name != row.leftOut) expected.push_back(name);
   std::vector<std::string> exported = exportedNames(library);
-  for (const std::string& name : exported) EXPECT_EQ(name.find('@'), std::string::npos) << "decorated: " << name;
+  for (const std::string& name : exported)
+    EXPECT_EQ(name.find('@'), std::string::npos) << "decorated: " << name;
   std::sort(expected.begin(), expected.end());
   std::sort(exported.begin(), exported.end());
   EXPECT_EQ(exported, expected);
 
-  for (const std::string& name : expected) EXPECT_NE(GetProcAddress(library, name.c_str()), nullptr) << name;
+  for (const std::string& name : expected)
+    EXPECT_NE(GetProcAddress(library, name.c_str()), nullptr) << name;
   if (row.leftOut[0] != '\0') {
     EXPECT_EQ(GetProcAddress(library, row.leftOut), nullptr);
   }
@@ -56,7 +59,9 @@ TEST_P(LibraryExports, ExactlyTheListedNamesUndecorated) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sim, LibraryExports, ::testing::ValuesIn(kLibraries),
-                         [](const ::testing::TestParamInfo<LibraryCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<LibraryCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The station's own binding, with each folder first in the DLL search.
 struct BindingCase {
@@ -64,15 +69,15 @@ struct BindingCase {
   const char* folder;
   int apiResult;
   int dialogsResult;
-  int apiFilled;      // slots filled, all at the front of the table
+  int apiFilled;  // slots filled, all at the front of the table
   int dialogsFilled;
 };
 void PrintTo(const BindingCase& row, std::ostream* out) { *out << row.name; }
 
 const BindingCase kBindings[] = {
     {"Complete", SIM_STATION_DIR, kBindOk, kBindOk, 149, 17},
-    {"ApiLackingLast", SIM_VARIANTS_DIR "/api-lacking-last", kBindEntryMissing, kBindLibraryNotLoaded,
-     148, 0},
+    {"ApiLackingLast", SIM_VARIANTS_DIR "/api-lacking-last", kBindEntryMissing,
+     kBindLibraryNotLoaded, 148, 0},
     {"DialogsLackingOne", SIM_VARIANTS_DIR "/dialogs-lacking-one", kBindLibraryNotLoaded,
      kBindEntryMissing, 0, 16},
 };
@@ -111,7 +116,9 @@ TEST_P(StationBinding, AcceptsCompleteLibrariesOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sim, StationBinding, ::testing::ValuesIn(kBindings),
-                         [](const ::testing::TestParamInfo<BindingCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<BindingCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The stub lists as the libraries were built from them.
 struct StubRow {
@@ -137,18 +144,20 @@ void expectStubsInert(const char* path, const StubRow* rows, size_t count, size_
     StackArguments arguments;
     for (uint32_t word = 0; word < rows[i].bytes / 4; ++word) arguments.integer(0x5a5a0000u + word);
     int32_t result = 0;
-    EXPECT_EQ(callMeasuringStack(entry, arguments, &result), 0) << rows[i].name << " left bytes on the stack";
+    EXPECT_EQ(callMeasuringStack(entry, arguments, &result), 0)
+        << rows[i].name << " left bytes on the stack";
     EXPECT_EQ(result, -9) << rows[i].name;
   }
 }
 
 TEST(SimStubs, ApiStubsReturnNotSimulatedAndBalanceTheStack) {
-  expectStubsInert(SIM_STATION_DIR "/kvapi32.dll", kApiStubs, sizeof kApiStubs / sizeof kApiStubs[0], 149 - 14);
+  expectStubsInert(SIM_STATION_DIR "/kvapi32.dll", kApiStubs,
+                   sizeof kApiStubs / sizeof kApiStubs[0], 149 - 14);
 }
 
 TEST(SimStubs, DialogsStubsReturnNotSimulatedAndBalanceTheStack) {
-  expectStubsInert(SIM_STATION_DIR "/kvdlg32.dll", kDialogsStubs, sizeof kDialogsStubs / sizeof kDialogsStubs[0],
-                   17 - 1);
+  expectStubsInert(SIM_STATION_DIR "/kvdlg32.dll", kDialogsStubs,
+                   sizeof kDialogsStubs / sizeof kDialogsStubs[0], 17 - 1);
 }
 
 }  // namespace

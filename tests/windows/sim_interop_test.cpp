@@ -33,13 +33,15 @@ ReferenceServer referenceServer() {
 
 TEST(SimInterop, NcftpputStoresIntoDebiansFtpServer) {
   ReferenceServer server = referenceServer();
-  if (server.port == 0) GTEST_SKIP() << "no reference FTP server: install python3-pyftpdlib and configure again";
+  if (server.port == 0)
+    GTEST_SKIP() << "no reference FTP server: install python3-pyftpdlib and configure again";
   SetEnvironmentVariableA("VYR_SIM_FTP_PORT", std::to_string(server.port).c_str());
   ScratchFolder scratch;
   std::string content;
   for (int i = 0; i < 70000; ++i) content += static_cast<char>((i * 31) % 256);
   std::string path = scratch.write("interop.bin", content);
-  const std::string tool = "\"" + windowsPath(std::string(SIM_TOOLS_DIR) + "/ncftpput.exe") + "\" 127.0.0.1 ";
+  const std::string tool =
+      "\"" + windowsPath(std::string(SIM_TOOLS_DIR) + "/ncftpput.exe") + "\" 127.0.0.1 ";
 
   ChildRun stored = runChild(tool + "/update \"" + path + "\"", 30000);
   ASSERT_TRUE(stored.ended) << stored.output;

@@ -18,7 +18,9 @@ namespace {
 const char kLampClass[] = "KVDLG_LEDWindowClass";
 const int kLampId = 3200;
 
-HMODULE loadDialogsLibrary() { return LoadLibraryA(windowsPath(SIM_STATION_DIR "/kvdlg32.dll").c_str()); }
+HMODULE loadDialogsLibrary() {
+  return LoadLibraryA(windowsPath(SIM_STATION_DIR "/kvdlg32.dll").c_str());
+}
 
 bool lampClassExists() {
   WNDCLASSEXA found = {};
@@ -61,8 +63,8 @@ INT_PTR CALLBACK quietDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 HWND createLampDialog() {
   std::vector<WORD> dialogTemplate = lampDialogTemplate();
   return CreateDialogIndirectParamA(GetModuleHandleA(nullptr),
-                                    reinterpret_cast<const DLGTEMPLATE*>(dialogTemplate.data()), nullptr,
-                                    quietDialog, 0);
+                                    reinterpret_cast<const DLGTEMPLATE*>(dialogTemplate.data()),
+                                    nullptr, quietDialog, 0);
 }
 
 TEST(SimLamp, ClassIsThereWhileTheLibraryIsLoaded) {
@@ -83,7 +85,8 @@ TEST(SimLamp, KeepsTheStateCheckDlgButtonGives) {
   struct Step {
     UINT set;
     UINT expected;
-  } steps[] = {{1, 1}, {2, 2}, {2, 2}, {1, 1}, {0, 0}, {2, 2}, {7, 2} /* not a lamp state: ignored */};
+  } steps[] = {{1, 1}, {2, 2}, {2, 2}, {1, 1},
+               {0, 0}, {2, 2}, {7, 2} /* not a lamp state: ignored */};
   for (const Step& step : steps) {
     EXPECT_TRUE(CheckDlgButton(dialog, kLampId, step.set));
     EXPECT_EQ(IsDlgButtonChecked(dialog, kLampId), step.expected) << "after setting " << step.set;
@@ -132,8 +135,10 @@ TEST(SimLamp, ShowsGreyGreenAndRed) {
 
   EXPECT_TRUE(GetRValue(initial) == GetGValue(initial) && GetGValue(initial) == GetBValue(initial))
       << "grey, got " << std::hex << initial;
-  EXPECT_TRUE(GetGValue(pass) > 128 && GetRValue(pass) < 64 && GetBValue(pass) < 64) << "green, got " << std::hex << pass;
-  EXPECT_TRUE(GetRValue(fail) > 128 && GetGValue(fail) < 64 && GetBValue(fail) < 64) << "red, got " << std::hex << fail;
+  EXPECT_TRUE(GetGValue(pass) > 128 && GetRValue(pass) < 64 && GetBValue(pass) < 64)
+      << "green, got " << std::hex << pass;
+  EXPECT_TRUE(GetRValue(fail) > 128 && GetGValue(fail) < 64 && GetBValue(fail) < 64)
+      << "red, got " << std::hex << fail;
 }
 
 TEST(SimAboutBox, ShowsTheLibraryUnderTheGivenTitle) {
@@ -144,12 +149,15 @@ TEST(SimAboutBox, ShowsTheLibraryUnderTheGivenTitle) {
   MessageBoxAnswerer operatorAnswers("VYR-ETH Production Tests", IDOK);
   const char title[] = "VYR-ETH Production Tests";
   int32_t result = -1;
-  EXPECT_EQ(callMeasuringStack(aboutBox, StackArguments().pointer(nullptr).pointer(title).integer(0), &result), 0)
+  EXPECT_EQ(callMeasuringStack(
+                aboutBox, StackArguments().pointer(nullptr).pointer(title).integer(0), &result),
+            0)
       << "stack left unbalanced";
   ASSERT_TRUE(operatorAnswers.wait()) << "no box captioned with the title";
   EXPECT_EQ(result, 0);
   EXPECT_NE(operatorAnswers.text().find("simulation"), std::string::npos) << operatorAnswers.text();
-  EXPECT_NE(operatorAnswers.text().find("version 1.0.0"), std::string::npos) << operatorAnswers.text();
+  EXPECT_NE(operatorAnswers.text().find("version 1.0.0"), std::string::npos)
+      << operatorAnswers.text();
   // Typed as the station calls it.
   MessageBoxAnswerer again("VYR-ETH Production Tests", IDOK);
   reinterpret_cast<KVDLG_AboutBoxEntry>(reinterpret_cast<void*>(aboutBox))(nullptr, title, 0);

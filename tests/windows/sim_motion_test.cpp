@@ -165,7 +165,7 @@ struct OpenFailure {
   // Prepares the case; may return an object to keep alive during the call.
   std::function<std::shared_ptr<void>(const SimController&)> arrange;
   int32_t expected;
-  bool reachesController;  // whether the controller sees the open request
+  bool reachesController;     // whether the controller sees the open request
   const char* debugLineSays;  // what the line on the debugger output names
 };
 void PrintTo(const OpenFailure& row, std::ostream* out) { *out << row.name; }
@@ -230,7 +230,8 @@ TEST_P(SimOpenFailure, GivesTheCodeAndKeepsNothing) {
   DebugOutputCapture debugger;
   const DWORD start = GetTickCount();
   int32_t result = api_.open(1, 2, "");
-  EXPECT_NE(debugger.text().find(std::string("kvapi32 (simulation): ")), std::string::npos) << debugger.text();
+  EXPECT_NE(debugger.text().find(std::string("kvapi32 (simulation): ")), std::string::npos)
+      << debugger.text();
   EXPECT_NE(debugger.text().find(GetParam().debugLineSays), std::string::npos) << debugger.text();
   EXPECT_LT(GetTickCount() - start, 8000u) << "no long hang";
   EXPECT_EQ(result, GetParam().expected) << "sign-extended to 32 bits";
@@ -240,7 +241,9 @@ TEST_P(SimOpenFailure, GivesTheCodeAndKeepsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sim, SimOpenFailure, ::testing::ValuesIn(kOpenFailures),
-                         [](const ::testing::TestParamInfo<OpenFailure>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<OpenFailure>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(SimMotionOffline, NoControllerListeningGivesMinusOne) {
   SetEnvironmentVariableA("VYR_SIM_HOST", nullptr);
@@ -250,7 +253,8 @@ TEST(SimMotionOffline, NoControllerListeningGivesMinusOne) {
   ASSERT_NE(api.open, nullptr);
   DebugOutputCapture debugger;
   EXPECT_EQ(api.open(1, 2, ""), -1);
-  EXPECT_NE(debugger.text().find("no virtual controller at 127.0.0.1:" + std::to_string(port)), std::string::npos)
+  EXPECT_NE(debugger.text().find("no virtual controller at 127.0.0.1:" + std::to_string(port)),
+            std::string::npos)
       << debugger.text();
 }
 
@@ -277,10 +281,11 @@ TEST_F(SimMotion, MovesAsTheBoardTestDrivesThem) {
   EXPECT_EQ(api_.enableAxis(handle_, 1, 0), 0);
   std::vector<std::string> log = calls();
   const std::string h = std::to_string(handle_);
-  for (const std::string& call : {"axiscfg " + h + " 1 -> ok 104 1 0 2", "enable " + h + " 1 1 -> ok",
-                                  "setpos " + h + " 1 0 -> ok", "setaux " + h + " 1 0 -> ok",
-                                  "moverel " + h + " 1 12345 -> ok", "attarget " + h + " 1 5 -> ok 1",
-                                  "moverel " + h + " 1 -12345 -> ok", "enable " + h + " 1 0 -> ok"})
+  for (const std::string& call :
+       {"axiscfg " + h + " 1 -> ok 104 1 0 2", "enable " + h + " 1 1 -> ok",
+        "setpos " + h + " 1 0 -> ok", "setaux " + h + " 1 0 -> ok",
+        "moverel " + h + " 1 12345 -> ok", "attarget " + h + " 1 5 -> ok 1",
+        "moverel " + h + " 1 -12345 -> ok", "enable " + h + " 1 0 -> ok"})
     EXPECT_TRUE(logHas(log, call)) << "the controller saw: " << call;
 }
 
@@ -320,7 +325,9 @@ TEST_P(SimReadBack, PositionAndEncoderShowTheFault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sim, SimReadBack, ::testing::ValuesIn(kReadBackFaults),
-                         [](const ::testing::TestParamInfo<ReadBackFault>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ReadBackFault>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(SimMotion, AtTargetGivesUpAfterItsTimeOut) {
   ASSERT_EQ(controlStatus(sim_, "fault axis 4 motion stuck"), "ok");
@@ -367,12 +374,19 @@ TEST(SimDecodeStatus, IsTheFlagsBit) {
     uint32_t word;
     int32_t flag;
     int32_t expected;
-  } rows[] = {{1u << 26, 26, 1}, {1u << 26, 27, 0}, {0x0d800000u, 23, 1}, {0x0d800000u, 24, 1},
-              {0x0d800000u, 25, 0}, {0x80000000u, 31, 1}, {0xffffffffu, 32, 0}, {0xffffffffu, -1, 0},
-              {0, 0, 0},           {1, 0, 1}};
+  } rows[] = {{1u << 26, 26, 1},
+              {1u << 26, 27, 0},
+              {0x0d800000u, 23, 1},
+              {0x0d800000u, 24, 1},
+              {0x0d800000u, 25, 0},
+              {0x80000000u, 31, 1},
+              {0xffffffffu, 32, 0},
+              {0xffffffffu, -1, 0},
+              {0, 0, 0},
+              {1, 0, 1}};
   for (const Row& row : rows)
-    EXPECT_EQ(api.decodeStatus(0, row.word, row.flag), row.expected) << std::hex << row.word << " flag " << std::dec
-                                                                        << row.flag;
+    EXPECT_EQ(api.decodeStatus(0, row.word, row.flag), row.expected)
+        << std::hex << row.word << " flag " << std::dec << row.flag;
 }
 
 TEST_F(SimMotion, AxisConfigurationFillsOnlyWhatTheCallerHas) {
@@ -427,7 +441,8 @@ TEST_F(SimMotion, CommandArgumentsThatCannotTravelAreRefused) {
               {"TextWithLineBreak", twoLines, kArgumentText},
               {"EmptyText", empty, kArgumentText},
               {"UnknownType", empty, 7}};
-  for (const Row& row : rows) EXPECT_EQ(api_.command(handle_, 0, 279, row.argument, row.type), -8) << row.name;
+  for (const Row& row : rows)
+    EXPECT_EQ(api_.command(handle_, 0, 279, row.argument, row.type), -8) << row.name;
   EXPECT_EQ(controlRequest(sim_, "cmds").size(), 1u) << "nothing sent: only the closing ok";
 }
 
@@ -462,7 +477,10 @@ TEST_F(SimMotion, CalledEntriesBalanceTheStack) {
       {"KVWait", StackArguments().integer(h).real(0.01), 0},
       {"KVGetStatus", StackArguments().integer(h).integer(1), kAnyResult},
       {"KVDecodeStatus", StackArguments().integer(h).integer(1u << 24).integer(24), 1},
-      {"zelcmdex", StackArguments().integer(h).integer(0).integer(158).pointer(&model).integer(kArgumentInteger), 0},
+      {"zelcmdex",
+       StackArguments().integer(h).integer(0).integer(158).pointer(&model).integer(
+           kArgumentInteger),
+       0},
       {"KVClose", StackArguments().integer(h), 0},
       {"KVOpen", StackArguments().integer(1).integer(2).pointer(""), 0 /* checked below */},
   };
@@ -470,7 +488,8 @@ TEST_F(SimMotion, CalledEntriesBalanceTheStack) {
     FARPROC entry = GetProcAddress(api_.library, row.name);
     ASSERT_NE(entry, nullptr) << row.name;
     int32_t result = -100;
-    EXPECT_EQ(callMeasuringStack(entry, row.arguments, &result), 0) << row.name << " left bytes on the stack";
+    EXPECT_EQ(callMeasuringStack(entry, row.arguments, &result), 0)
+        << row.name << " left bytes on the stack";
     if (std::string(row.name) == "KVOpen") {
       EXPECT_GT(result, 0);
       handle_ = result;

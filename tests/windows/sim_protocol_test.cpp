@@ -18,18 +18,16 @@ TEST(SimTftpPackets, NetasciiKeepsCrLfAndEscapesLoneEnds) {
     const char* name;
     std::string in, out;
   } rows[] = {
-      {"LfBecomesCrLf", "a\nb\n", "a\r\nb\r\n"},
-      {"CrLfStays", "a\r\nb\r\n", "a\r\nb\r\n"},
-      {"LoneCrBecomesCrNul", "a\rb", bytes("a\r\0b", 4)},
-      {"CrAtTheEnd", "a\r", bytes("a\r\0", 3)},
-      {"CrCrLf", "\r\r\n", bytes("\r\0\r\n", 4)},
-      {"Empty", "", ""},
+      {"LfBecomesCrLf", "a\nb\n", "a\r\nb\r\n"},          {"CrLfStays", "a\r\nb\r\n", "a\r\nb\r\n"},
+      {"LoneCrBecomesCrNul", "a\rb", bytes("a\r\0b", 4)}, {"CrAtTheEnd", "a\r", bytes("a\r\0", 3)},
+      {"CrCrLf", "\r\r\n", bytes("\r\0\r\n", 4)},         {"Empty", "", ""},
   };
   for (const Row& row : rows) EXPECT_EQ(tools::toNetascii(row.in), row.out) << row.name;
 }
 
 TEST(SimTftpPackets, WriteRequestAndErrorAreLaidOutAsTheRfcSays) {
-  EXPECT_EQ(tools::writeRequest("rtems-vovede.hex", true), bytes("\0\2rtems-vovede.hex\0netascii\0", 28));
+  EXPECT_EQ(tools::writeRequest("rtems-vovede.hex", true),
+            bytes("\0\2rtems-vovede.hex\0netascii\0", 28));
   EXPECT_EQ(tools::writeRequest("a", false), bytes("\0\2a\0octet\0", 10));
   EXPECT_EQ(tools::errorPacket(0, "timed out"), bytes("\0\5\0\0timed out\0", 14));
 }
@@ -83,7 +81,8 @@ TEST(SimTftpPut, AdvancesOnlyOnTheAwaitedAck) {
   EXPECT_EQ(tools::onPeerPacket(put, ack(1)), tools::Step::Ignore) << "not yet";
   EXPECT_EQ(tools::onPeerPacket(put, ack(0)), tools::Step::SendNext);
   EXPECT_EQ(tools::pendingPacket(put), bytes("\0\3\0\1", 4) + std::string(512, 'x'));
-  EXPECT_EQ(tools::onPeerPacket(put, ack(0)), tools::Step::Ignore) << "a duplicate is not answered again";
+  EXPECT_EQ(tools::onPeerPacket(put, ack(0)), tools::Step::Ignore)
+      << "a duplicate is not answered again";
   EXPECT_EQ(tools::onPeerPacket(put, ack(1)), tools::Step::SendNext);
   EXPECT_EQ(tools::pendingPacket(put), bytes("\0\3\0\2", 4) + std::string(88, 'x'));
   EXPECT_EQ(tools::onPeerPacket(put, ack(2)), tools::Step::Done);
@@ -93,16 +92,19 @@ TEST(SimTftpPut, AdvancesOnlyOnTheAwaitedAck) {
 TEST(SimTftpPut, ErrorsAndStrayPacketsEndIt) {
   tools::PutTransfer put = tools::startPut("img.hex", "x", false);
   std::string error = bytes("\0\5\0\2no\0", 7);
-  EXPECT_EQ(tools::onPeerPacket(put, tools::parsePacket(error.data(), error.size())), tools::Step::PeerError);
+  EXPECT_EQ(tools::onPeerPacket(put, tools::parsePacket(error.data(), error.size())),
+            tools::Step::PeerError);
   std::string data = bytes("\0\3\0\1a", 5);
-  EXPECT_EQ(tools::onPeerPacket(put, tools::parsePacket(data.data(), data.size())), tools::Step::Broken);
+  EXPECT_EQ(tools::onPeerPacket(put, tools::parsePacket(data.data(), data.size())),
+            tools::Step::Broken);
 }
 
 TEST(SimTftpPut, BlockNumbersWrapAfter65535) {
   tools::PutTransfer put = tools::startPut("big.hex", std::string(65537 * 512, 'b'), false);
   put.waitingFor = 65535;
   EXPECT_EQ(tools::onPeerPacket(put, ack(65535)), tools::Step::SendNext);
-  EXPECT_EQ(tools::pendingPacket(put).substr(0, 4), bytes("\0\3\0\0", 4)) << "block 65536 goes out as 0";
+  EXPECT_EQ(tools::pendingPacket(put).substr(0, 4), bytes("\0\3\0\0", 4))
+      << "block 65536 goes out as 0";
   EXPECT_EQ(tools::onPeerPacket(put, ack(0)), tools::Step::SendNext);
 }
 
@@ -113,7 +115,8 @@ TEST(SimFtpReplies, SingleAndMultiLineReplies) {
   EXPECT_EQ(reply.code, 220);
   EXPECT_FALSE(tools::addReplyLine(reader, "211-Features:", &reply));
   EXPECT_FALSE(tools::addReplyLine(reader, " PASV", &reply));
-  EXPECT_FALSE(tools::addReplyLine(reader, "226 inside the text", &reply)) << "another code does not end it";
+  EXPECT_FALSE(tools::addReplyLine(reader, "226 inside the text", &reply))
+      << "another code does not end it";
   EXPECT_FALSE(tools::addReplyLine(reader, "211-still going", &reply));
   EXPECT_TRUE(tools::addReplyLine(reader, "211 End", &reply));
   EXPECT_EQ(reply.code, 211);
@@ -160,7 +163,8 @@ TEST(SimMotionReplies, OkErrAndAnythingElse) {
               {"ok 104 1 0 2", true, 0, 4, ""},
               {"err -3 bad handle", false, -3, 0, "bad handle"},
               {"err -2", false, -2, 0, ""},
-              {"err 3 positive", false, -1, 0, "the controller's answer 'err 3 positive' was not understood"},
+              {"err 3 positive", false, -1, 0,
+               "the controller's answer 'err 3 positive' was not understood"},
               {"okay", false, -1, 0, "the controller's answer 'okay' was not understood"},
               {"", false, -1, 0, "the controller's answer '' was not understood"}};
   for (const Row& row : rows) {

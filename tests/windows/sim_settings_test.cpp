@@ -56,16 +56,19 @@ TEST_P(LoopbackAddress, OnlyDottedAddressesIn127) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sim, LoopbackAddress, ::testing::ValuesIn(kAddresses),
-                         [](const ::testing::TestParamInfo<AddressRow>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<AddressRow>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(SimPortNumber, DecimalOneTo65535Only) {
   struct Row {
     const char* text;
     bool accepted;
     uint16_t port;
-  } rows[] = {{"1", true, 1},     {"7410", true, 7410}, {"65535", true, 65535}, {"0", false, 0},
-              {"65536", false, 0}, {"123456", false, 0}, {"7410x", false, 0},   {"", false, 0},
-              {"+80", false, 0},   {" 80", false, 0},    {"-1", false, 0},      {"0x1f", false, 0}};
+  } rows[] = {{"1", true, 1},      {"7410", true, 7410}, {"65535", true, 65535},
+              {"0", false, 0},     {"65536", false, 0},  {"123456", false, 0},
+              {"7410x", false, 0}, {"", false, 0},       {"+80", false, 0},
+              {" 80", false, 0},   {"-1", false, 0},     {"0x1f", false, 0}};
   for (const Row& row : rows) {
     uint16_t port = 0;
     EXPECT_EQ(kvsim::parsePortNumber(row.text, &port), row.accepted) << "'" << row.text << "'";
@@ -101,13 +104,19 @@ const EndpointRow kEndpoints[] = {
     {"MotionDefaults", SimService::Motion, given("", "", "", ""), true, "127.0.0.1", 7410, ""},
     {"TftpDefault", SimService::Tftp, given("", "", "", ""), true, "127.0.0.1", 6969, ""},
     {"FtpDefault", SimService::Ftp, given("", "", "", ""), true, "127.0.0.1", 2121, ""},
-    {"SettingsFile", SimService::Motion, given("127.0.0.2", "7500", "", ""), true, "127.0.0.2", 7500, ""},
-    {"EnvironmentWins", SimService::Motion, given("127.0.0.2", "7500", "127.0.0.3", "7600"), true, "127.0.0.3", 7600, ""},
-    {"EnvironmentPortOnly", SimService::Ftp, given("127.0.0.2", "2200", "", "2300"), true, "127.0.0.2", 2300, ""},
-    {"HostOutsideLoopback", SimService::Motion, given("192.168.1.20", "", "", ""), false, "", 0, "Host= in C:\\station\\vyr-sim.ini"},
-    {"EnvironmentHostName", SimService::Motion, given("", "", "localhost", ""), false, "", 0, "VYR_SIM_HOST"},
+    {"SettingsFile", SimService::Motion, given("127.0.0.2", "7500", "", ""), true, "127.0.0.2",
+     7500, ""},
+    {"EnvironmentWins", SimService::Motion, given("127.0.0.2", "7500", "127.0.0.3", "7600"), true,
+     "127.0.0.3", 7600, ""},
+    {"EnvironmentPortOnly", SimService::Ftp, given("127.0.0.2", "2200", "", "2300"), true,
+     "127.0.0.2", 2300, ""},
+    {"HostOutsideLoopback", SimService::Motion, given("192.168.1.20", "", "", ""), false, "", 0,
+     "Host= in C:\\station\\vyr-sim.ini"},
+    {"EnvironmentHostName", SimService::Motion, given("", "", "localhost", ""), false, "", 0,
+     "VYR_SIM_HOST"},
     {"BadSettingsPort", SimService::Tftp, given("", "69x", "", ""), false, "", 0, "TftpPort="},
-    {"BadEnvironmentPort", SimService::Motion, given("", "7410", "", "0"), false, "", 0, "VYR_SIM_MOTION_PORT"},
+    {"BadEnvironmentPort", SimService::Motion, given("", "7410", "", "0"), false, "", 0,
+     "VYR_SIM_MOTION_PORT"},
 };
 
 class SimEndpoint : public ::testing::TestWithParam<EndpointRow> {};
@@ -126,11 +135,14 @@ TEST_P(SimEndpoint, EnvironmentOverSettingsOverDefaults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sim, SimEndpoint, ::testing::ValuesIn(kEndpoints),
-                         [](const ::testing::TestParamInfo<EndpointRow>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<EndpointRow>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(SimSettingsFile, ReadsTheFileBesideAndTheEnvironment) {
   ScratchFolder folder;
-  folder.write("vyr-sim.ini", "[Controller]\r\nHost=127.0.0.9\r\nMotionPort=7777\r\nTftpPort=6000\r\n");
+  folder.write("vyr-sim.ini",
+               "[Controller]\r\nHost=127.0.0.9\r\nMotionPort=7777\r\nTftpPort=6000\r\n");
   SetEnvironmentVariableA("VYR_SIM_HOST", nullptr);
   SetEnvironmentVariableA("VYR_SIM_MOTION_PORT", nullptr);
   SetEnvironmentVariableA("VYR_SIM_TFTP_PORT", "6100");

@@ -17,16 +17,20 @@
 
 namespace {
 
-std::string toolPath(const char* tool) { return windowsPath(std::string(SIM_TOOLS_DIR) + "/" + tool); }
+std::string toolPath(const char* tool) {
+  return windowsPath(std::string(SIM_TOOLS_DIR) + "/" + tool);
+}
 
 // "\"%s\" %s put \"%s\"", as the station starts the TFTP tool.
-std::string tftpCommand(const std::string& host, const std::string& localPath, const std::string& option = "") {
-  return "\"" + toolPath("tftp.exe") + "\" " + (option.empty() ? "" : option + " ") + host + " put \"" + localPath +
-         "\"";
+std::string tftpCommand(const std::string& host, const std::string& localPath,
+                        const std::string& option = "") {
+  return "\"" + toolPath("tftp.exe") + "\" " + (option.empty() ? "" : option + " ") + host +
+         " put \"" + localPath + "\"";
 }
 
 // "\"%s\" %s %s \"%s\"", as the station starts the FTP tool.
-std::string ftpCommand(const std::string& host, const std::string& folder, const std::string& localPath) {
+std::string ftpCommand(const std::string& host, const std::string& folder,
+                       const std::string& localPath) {
   return "\"" + toolPath("ncftpput.exe") + "\" " + host + " " + folder + " \"" + localPath + "\"";
 }
 
@@ -89,7 +93,8 @@ class SimTools : public ::testing::Test {
   // The boot monitor told to wait for an image, as the station does first.
   void bootMonitorWaits() {
     ASSERT_TRUE(prepareController(sim_, "pmon"));
-    ASSERT_TRUE(typeOnConsole("set hostport ethernet\rload 1000000\r")) << "COM4 error " << GetLastError();
+    ASSERT_TRUE(typeOnConsole("set hostport ethernet\rload 1000000\r"))
+        << "COM4 error " << GetLastError();
     ASSERT_TRUE(waitForValue(sim_, "load_waiting", "1", 5000)) << "the boot monitor did not wait";
   }
   std::vector<std::string> events() { return controlRequest(sim_, "events"); }
@@ -131,12 +136,15 @@ TEST_P(SimTftpImage, BootMonitorLoadsTheImage) {
   EXPECT_EQ(controlValue(sim_, "image_good"), "1") << controlValue(sim_, "image_problem");
   EXPECT_EQ(controlValue(sim_, "image_data_bytes"), "1280");
   EXPECT_EQ(controlValue(sim_, "image_records"), "42");
-  size_t arrived = std::string(row.mode) == "netascii" ? withoutCarriageReturns(image).size() : image.size();
+  size_t arrived =
+      std::string(row.mode) == "netascii" ? withoutCarriageReturns(image).size() : image.size();
   EXPECT_EQ(controlValue(sim_, "image_file_bytes"), std::to_string(arrived));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sim, SimTftpImage, ::testing::ValuesIn(kImages),
-                         [](const ::testing::TestParamInfo<ImageRow>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ImageRow>& info) {
+                           return std::string(info.param.name);
+                         });
 
 struct RefusalRow {
   const char* name;
@@ -147,13 +155,19 @@ struct RefusalRow {
 void PrintTo(const RefusalRow& row, std::ostream* out) { *out << row.name; }
 
 const RefusalRow kTftpRefusals[] = {
-    {"BootMonitorNotWaiting", false, [](const std::string& f) { return tftpCommand("127.0.0.1", f); }, 3},
-    {"HostOutsideLoopback", true, [](const std::string& f) { return tftpCommand("0.0.0.0", f); }, 5},
+    {"BootMonitorNotWaiting", false,
+     [](const std::string& f) { return tftpCommand("127.0.0.1", f); }, 3},
+    {"HostOutsideLoopback", true, [](const std::string& f) { return tftpCommand("0.0.0.0", f); },
+     5},
     {"HostName", true, [](const std::string& f) { return tftpCommand("localhost", f); }, 5},
-    {"MissingFile", true, [](const std::string& f) { return tftpCommand("127.0.0.1", f + ".missing"); }, 2},
+    {"MissingFile", true,
+     [](const std::string& f) { return tftpCommand("127.0.0.1", f + ".missing"); }, 2},
     {"NoArguments", true, [](const std::string&) { return "\"" + toolPath("tftp.exe") + "\""; }, 1},
     {"GetInsteadOfPut", true,
-     [](const std::string& f) { return "\"" + toolPath("tftp.exe") + "\" 127.0.0.1 get \"" + f + "\""; }, 1},
+     [](const std::string& f) {
+       return "\"" + toolPath("tftp.exe") + "\" 127.0.0.1 get \"" + f + "\"";
+     },
+     1},
 };
 
 class SimTftpRefusal : public SimTools, public ::testing::WithParamInterface<RefusalRow> {};
@@ -179,7 +193,9 @@ TEST_P(SimTftpRefusal, FailsWithItsCodeAndAMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sim, SimTftpRefusal, ::testing::ValuesIn(kTftpRefusals),
-                         [](const ::testing::TestParamInfo<RefusalRow>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<RefusalRow>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(SimTools, TftpWithoutAnswerGivesUpAfterItsTries) {
   bootMonitorWaits();
@@ -199,7 +215,8 @@ struct UploadRow {
 };
 void PrintTo(const UploadRow& row, std::ostream* out) { *out << row.name; }
 
-const UploadRow kUploads[] = {{"Update", "/update", "update"}, {"HomeUser", "/home/user", "home/user"}};
+const UploadRow kUploads[] = {{"Update", "/update", "update"},
+                              {"HomeUser", "/home/user", "home/user"}};
 
 class SimFtpUpload : public SimTools, public ::testing::WithParamInterface<UploadRow> {};
 
@@ -217,11 +234,14 @@ TEST_P(SimFtpUpload, FileLandsInTheSandboxUnchanged) {
   EXPECT_EQ(run.exitCode, 0u) << run.output;
   const std::string stored = std::string(row.sandboxFolder) + "/" + name;
   EXPECT_TRUE(logHas(controlRequest(sim_, "files"), std::to_string(content.size()) + " " + stored));
-  EXPECT_EQ(readWholeFile(windowsPath(sim_.root + "/" + stored)), content) << "binary, byte for byte";
+  EXPECT_EQ(readWholeFile(windowsPath(sim_.root + "/" + stored)), content)
+      << "binary, byte for byte";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sim, SimFtpUpload, ::testing::ValuesIn(kUploads),
-                         [](const ::testing::TestParamInfo<UploadRow>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<UploadRow>& info) {
+                           return std::string(info.param.name);
+                         });
 
 struct FtpRefusalRow {
   const char* name;
@@ -233,17 +253,21 @@ struct FtpRefusalRow {
 void PrintTo(const FtpRefusalRow& row, std::ostream* out) { *out << row.name; }
 
 const FtpRefusalRow kFtpRefusals[] = {
-    {"FolderOutsideTheSandbox", "firmware", "", [](const std::string& f) { return ftpCommand("127.0.0.1", "/etc", f); }, 5},
+    {"FolderOutsideTheSandbox", "firmware", "",
+     [](const std::string& f) { return ftpCommand("127.0.0.1", "/etc", f); }, 5},
     {"DotDotEscape", "firmware", "",
      [](const std::string& f) { return ftpCommand("127.0.0.1", "/update/../etc", f); }, 5},
-    {"BootMonitorRunning", "pmon", "", [](const std::string& f) { return ftpCommand("127.0.0.1", "/update", f); }, 1},
+    {"BootMonitorRunning", "pmon", "",
+     [](const std::string& f) { return ftpCommand("127.0.0.1", "/update", f); }, 1},
     {"ServerRefuses", "firmware", "ftp refuse",
      [](const std::string& f) { return ftpCommand("127.0.0.1", "/update", f); }, 1},
-    {"HostOutsideLoopback", "firmware", "", [](const std::string& f) { return ftpCommand("0.0.0.0", "/update", f); }, 7},
+    {"HostOutsideLoopback", "firmware", "",
+     [](const std::string& f) { return ftpCommand("0.0.0.0", "/update", f); }, 7},
     {"MissingFile", "firmware", "",
      [](const std::string& f) { return ftpCommand("127.0.0.1", "/update", f + ".missing"); }, 3},
     {"NoFile", "firmware", "",
-     [](const std::string&) { return "\"" + toolPath("ncftpput.exe") + "\" 127.0.0.1 /update"; }, 8},
+     [](const std::string&) { return "\"" + toolPath("ncftpput.exe") + "\" 127.0.0.1 /update"; },
+     8},
 };
 
 class SimFtpRefusal : public SimTools, public ::testing::WithParamInterface<FtpRefusalRow> {};
@@ -265,7 +289,9 @@ TEST_P(SimFtpRefusal, FailsWithItsCodeAndStoresNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sim, SimFtpRefusal, ::testing::ValuesIn(kFtpRefusals),
-                         [](const ::testing::TestParamInfo<FtpRefusalRow>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FtpRefusalRow>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(SimTools, PortComesFromTheSettingsFileBesideTheToolUnlessTheEnvironmentSaysOtherwise) {
   ASSERT_TRUE(prepareController(sim_, "firmware"));
@@ -282,7 +308,8 @@ TEST_F(SimTools, PortComesFromTheSettingsFileBesideTheToolUnlessTheEnvironmentSa
 
   SetEnvironmentVariableA("VYR_SIM_FTP_PORT", std::to_string(freeTcpPort()).c_str());
   ChildRun fromEnvironment = runChild(commandLine, 30000);
-  EXPECT_EQ(fromEnvironment.exitCode, 1u) << "nothing listens on the environment's port: " << fromEnvironment.output;
+  EXPECT_EQ(fromEnvironment.exitCode, 1u)
+      << "nothing listens on the environment's port: " << fromEnvironment.output;
 }
 
 }  // namespace

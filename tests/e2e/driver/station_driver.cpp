@@ -28,8 +28,8 @@
 //   open-file CAPTION PATH          types PATH into a file-open dialog's name box and presses Open
 //   key CAPTION VK                  posts a key press (e.g. 27 Escape) to a dialog's message loop
 //   close-box CAPTION               posts the close box's SC_CLOSE to a dialog
-//   move CAPTION X Y                moves a dialog (or "main") to screen position X Y and repaints it
-//   quit
+//   move CAPTION X Y                moves a dialog (or "main") to screen position X Y and repaints
+//   it quit
 // CAPTION "main" names the main window itself.
 #include <windows.h>
 #include <tlhelp32.h>
@@ -143,7 +143,8 @@ std::string handle(std::istringstream& in) {
     std::string className;
     int ms = 0;
     in >> className >> ms;
-    if (!waitFor(ms, [&] { return (mainWindow = FindWindowA(className.c_str(), nullptr)) != nullptr; }))
+    if (!waitFor(ms,
+                 [&] { return (mainWindow = FindWindowA(className.c_str(), nullptr)) != nullptr; }))
       return "err no window of class " + className;
     return ok(std::to_string(reinterpret_cast<uintptr_t>(mainWindow)));
   }
@@ -174,8 +175,8 @@ std::string handle(std::istringstream& in) {
     if (!SendMessageTimeoutA(mainWindow, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL,
                              10000, &agreed))
       return "err no answer to WM_QUERYENDSESSION";
-    if (!SendMessageTimeoutA(mainWindow, WM_ENDSESSION, ending != 0, ENDSESSION_LOGOFF,
-                             SMTO_NORMAL, 10000, &ignored))
+    if (!SendMessageTimeoutA(mainWindow, WM_ENDSESSION, ending != 0, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                             10000, &ignored))
       return "err no answer to WM_ENDSESSION";
     return ok(std::to_string(agreed));
   }
@@ -186,7 +187,8 @@ std::string handle(std::istringstream& in) {
     const bool present = verb == "wait-dialog";
     return waitFor(ms, [&] { return (dialog(caption) != nullptr) == present; })
                ? ok()
-               : "err " + std::string(present ? "no dialog " : "still there: ") + driverEscape(caption);
+               : "err " + std::string(present ? "no dialog " : "still there: ") +
+                     driverEscape(caption);
   }
   if (verb == "count") {
     readCaption();

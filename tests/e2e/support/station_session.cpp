@@ -243,7 +243,8 @@ bool StationSession::preparePrefix() {
   const std::string script = ". '" + sourceDir() + "/scripts/lib/wine.sh' && wine_prefix_ensure '" +
                              e2ePrefix() + "' null && wine_desktop_keep '" + e2ePrefix() + "' '" +
                              winBuildDir() + "/bench/desktop-keeper.exe'";
-  const std::string command = "bash -c \"" + script + "\" </dev/null >>'" + top + "/prefix.log' 2>&1";
+  const std::string command =
+      "bash -c \"" + script + "\" </dev/null >>'" + top + "/prefix.log' 2>&1";
   fs::create_directories(top);
   if (std::system(command.c_str()) != 0) {
     error_ = "cannot prepare the Wine prefix " + e2ePrefix();
@@ -274,14 +275,15 @@ bool StationSession::prepareFolders(const StationOptions& options) {
       fs::copy_file(from, productionFolder() + tool, fs::copy_options::overwrite_existing, ignored);
   }
   const std::string production = "c:\\zel\\vovede_production\\";
-  writeFile(settingsFile(), mergeIni(
-            "[General]\r\nPromptOnExit=false\r\nDeveloperMode=false\r\n"
-            "[Paths]\r\nBasePath=c:\\zel\\\r\nExePath=" + production +
-                "\r\nConfigPath=" + production + "config\\\r\nFpgaPath=" + production +
-                "fpga\\\r\nMacroPath=" + production + "macros\\\r\nRtemsPath=" + production +
-                "rtems\\\r\nLastUsedPath=" + production +
-                "\r\n[Controller]\r\nIP=127.0.0.1\r\nID=0\r\n[Serial Port]\r\nPort=1\r\n",
-            options.extraSettings));
+  writeFile(
+      settingsFile(),
+      mergeIni("[General]\r\nPromptOnExit=false\r\nDeveloperMode=false\r\n"
+               "[Paths]\r\nBasePath=c:\\zel\\\r\nExePath=" +
+                   production + "\r\nConfigPath=" + production +
+                   "config\\\r\nFpgaPath=" + production + "fpga\\\r\nMacroPath=" + production +
+                   "macros\\\r\nRtemsPath=" + production + "rtems\\\r\nLastUsedPath=" + production +
+                   "\r\n[Controller]\r\nIP=127.0.0.1\r\nID=0\r\n[Serial Port]\r\nPort=1\r\n",
+               options.extraSettings));
   return true;
 }
 
@@ -292,8 +294,8 @@ bool StationSession::startDriver() {
     return false;
   }
   const std::string log = fs::path(e2ePrefix()).parent_path().string() + "/driver.log";
-  driverPid_ = spawn({"wine", winBuildDir() + "/bench/station-driver.exe"}, wineEnvironment({}),
-                     "", in[0], out[1], log, &error_);
+  driverPid_ = spawn({"wine", winBuildDir() + "/bench/station-driver.exe"}, wineEnvironment({}), "",
+                     in[0], out[1], log, &error_);
   close(in[0]);
   close(out[1]);
   toDriver_ = in[1];

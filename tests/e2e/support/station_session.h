@@ -23,9 +23,9 @@ struct StationOptions {
   bool startController = true;
   bool controllerFirmware = false;  // the controller starts with its firmware running
   bool connect = false;             // connect the serial port once the window is up
-  std::string extraSettings;        // vyr_eth.ini lines that replace or join the bench's (with sections)
-  std::string stationFolder;        // where vyr-eth.exe and the libraries are (default: the build's)
-  bool waitForWindow = true;        // false when the station is expected to stop before it
+  std::string extraSettings;  // vyr_eth.ini lines that replace or join the bench's (with sections)
+  std::string stationFolder;  // where vyr-eth.exe and the libraries are (default: the build's)
+  bool waitForWindow = true;  // false when the station is expected to stop before it
 };
 
 class StationSession {
@@ -80,7 +80,6 @@ class StationSession {
 std::string winBuildDir();
 std::string e2ePrefix();
 std::string sourceDir();
-
 
 // A whole file, and one value of INI text ("<absent>" when the key is not
 // in that section): for reading the settings file the station saved.

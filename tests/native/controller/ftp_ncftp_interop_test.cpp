@@ -22,63 +22,68 @@ const char kNcftpput[] = "/usr/bin/ncftpput";
 // Bytes that a text-mode transfer would change: CR LF, lone CR and LF,
 // NUL and high bytes, over several data buffers.
 std::string binaryContent(size_t size) {
-    std::string bytes;
-    for (size_t i = 0; i < size; ++i) bytes += static_cast<char>((i * 131 + i / 7) % 256);
-    return bytes + "\r\n\r\n\n\r";
+  std::string bytes;
+  for (size_t i = 0; i < size; ++i) bytes += static_cast<char>((i * 131 + i / 7) % 256);
+  return bytes + "\r\n\r\n\n\r";
 }
 
 struct NcftpInterop : ::testing::Test {
-    vctl::SimProcess sim{vtest::simOptions(true)};
-    std::string home;
+  vctl::SimProcess sim{vtest::simOptions(true)};
+  std::string home;
 
-    void SetUp() override {
-        if (access(kNcftpput, X_OK) != 0)
-            GTEST_SKIP() << "ncftpput is not installed (Debian package ncftp); install it to run this test";
-        ASSERT_TRUE(sim.running()) << sim.error();
-        home = sim.tempDir + "/home";  // ncftpput keeps its preferences under $HOME/.ncftp
-        ASSERT_EQ(mkdir(home.c_str(), 0700), 0) << home;
-    }
-    // ncftpput -P PORT 127.0.0.1 FOLDER FILE, anonymous and binary by
-    // default; no redial, so a refused connection fails at once.
-    vtest::RunResult ncftpput(const std::string& folder, const std::string& localFile) {
-        return vtest::runProgram({"/usr/bin/env", "HOME=" + home, kNcftpput, "-r", "0", "-t", "20", "-P",
-                                  std::to_string(sim.info().ftpPort), "127.0.0.1", folder, localFile},
-                                 60000);
-    }
-    std::string stored(const std::string& rel) { return vtest::readFile(sim.info().root + "/" + rel); }
+  void SetUp() override {
+    if (access(kNcftpput, X_OK) != 0)
+      GTEST_SKIP()
+          << "ncftpput is not installed (Debian package ncftp); install it to run this test";
+    ASSERT_TRUE(sim.running()) << sim.error();
+    home = sim.tempDir + "/home";  // ncftpput keeps its preferences under $HOME/.ncftp
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0) << home;
+  }
+  // ncftpput -P PORT 127.0.0.1 FOLDER FILE, anonymous and binary by
+  // default; no redial, so a refused connection fails at once.
+  vtest::RunResult ncftpput(const std::string& folder, const std::string& localFile) {
+    return vtest::runProgram(
+        {"/usr/bin/env", "HOME=" + home, kNcftpput, "-r", "0", "-t", "20", "-P",
+         std::to_string(sim.info().ftpPort), "127.0.0.1", folder, localFile},
+        60000);
+  }
+  std::string stored(const std::string& rel) {
+    return vtest::readFile(sim.info().root + "/" + rel);
+  }
 };
 
 TEST_F(NcftpInterop, UploadsArriveByteForByte) {
-    struct Row {
-        const char* folder;
-        const char* name;
-        std::string content;
-        const char* storedAs;
-    };
-    const Row rows[] = {
-        {"/update", "vovede5084_axis8.hex", vtest::sRecordImage("vovede 5084", 0x80030000, 4000),
-         "update/vovede5084_axis8.hex"},
-        {"/home/user", "5084_310_test.vyr1", "md1,1wc100,2wc200\nmc1\n", "home/user/5084_310_test.vyr1"},
-        {"/update", "gatefab_5040.bin", binaryContent(300000), "update/gatefab_5040.bin"},
-        {"/home/user/", "empty.vyr1", "", "home/user/empty.vyr1"},
-    };
-    for (const Row& r : rows) {
-        std::string local = sim.tempDir + "/" + r.name;
-        vtest::writeFile(local, r.content);
-        vtest::RunResult run = ncftpput(r.folder, local);
-        EXPECT_EQ(run.exitCode, 0) << r.folder << " " << r.name << ": " << run.output;
-        std::string arrived = stored(r.storedAs);
-        EXPECT_EQ(arrived.size(), r.content.size()) << r.storedAs;
-        EXPECT_TRUE(arrived == r.content) << r.storedAs << " differs from what was sent";
-    }
-    EXPECT_EQ(sim.control("files").lines.size(), 4u);
+  struct Row {
+    const char* folder;
+    const char* name;
+    std::string content;
+    const char* storedAs;
+  };
+  const Row rows[] = {
+      {"/update", "vovede5084_axis8.hex", vtest::sRecordImage("vovede 5084", 0x80030000, 4000),
+       "update/vovede5084_axis8.hex"},
+      {"/home/user", "5084_310_test.vyr1", "md1,1wc100,2wc200\nmc1\n",
+       "home/user/5084_310_test.vyr1"},
+      {"/update", "gatefab_5040.bin", binaryContent(300000), "update/gatefab_5040.bin"},
+      {"/home/user/", "empty.vyr1", "", "home/user/empty.vyr1"},
+  };
+  for (const Row& r : rows) {
+    std::string local = sim.tempDir + "/" + r.name;
+    vtest::writeFile(local, r.content);
+    vtest::RunResult run = ncftpput(r.folder, local);
+    EXPECT_EQ(run.exitCode, 0) << r.folder << " " << r.name << ": " << run.output;
+    std::string arrived = stored(r.storedAs);
+    EXPECT_EQ(arrived.size(), r.content.size()) << r.storedAs;
+    EXPECT_TRUE(arrived == r.content) << r.storedAs << " differs from what was sent";
+  }
+  EXPECT_EQ(sim.control("files").lines.size(), 4u);
 }
 
 struct RefusalRow {
-    const char* name;
-    const char* setup;   // control request before the upload
-    const char* folder;
-    int exitCode;        // ncftpput's: 1 no connection, 3 transfer failed, 5 folder not entered
+  const char* name;
+  const char* setup;  // control request before the upload
+  const char* folder;
+  int exitCode;  // ncftpput's: 1 no connection, 3 transfer failed, 5 folder not entered
 };
 void PrintTo(const RefusalRow& row, std::ostream* out) { *out << row.name; }
 
@@ -95,16 +100,18 @@ const RefusalRow kRefusals[] = {
 struct NcftpRefusal : NcftpInterop, ::testing::WithParamInterface<RefusalRow> {};
 
 TEST_P(NcftpRefusal, FailsAndStoresNothing) {
-    const RefusalRow& row = GetParam();
-    ASSERT_TRUE(sim.control(row.setup).ok) << row.setup;
-    std::string local = sim.tempDir + "/vovede5084.cfg";
-    vtest::writeFile(local, "[config]\nmodel=5084\n");
-    vtest::RunResult run = ncftpput(row.folder, local);
-    EXPECT_EQ(run.exitCode, row.exitCode) << run.output;
-    EXPECT_TRUE(sim.control("files").lines.empty()) << "nothing may be stored";
+  const RefusalRow& row = GetParam();
+  ASSERT_TRUE(sim.control(row.setup).ok) << row.setup;
+  std::string local = sim.tempDir + "/vovede5084.cfg";
+  vtest::writeFile(local, "[config]\nmodel=5084\n");
+  vtest::RunResult run = ncftpput(row.folder, local);
+  EXPECT_EQ(run.exitCode, row.exitCode) << run.output;
+  EXPECT_TRUE(sim.control("files").lines.empty()) << "nothing may be stored";
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, NcftpRefusal, ::testing::ValuesIn(kRefusals),
-                         [](const ::testing::TestParamInfo<RefusalRow>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<RefusalRow>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -24,9 +24,9 @@ std::string sRecordImage(const std::string& header, uint32_t address, size_t dat
 
 // ---- pty ----
 struct PtyPort {
-    int fd = -1;
-    std::string received;
-    ~PtyPort();
+  int fd = -1;
+  std::string received;
+  ~PtyPort();
 };
 bool openPty(PtyPort& port, const std::string& path);
 bool writePty(PtyPort& port, const std::string& bytes);
@@ -36,18 +36,18 @@ size_t readUntil(PtyPort& port, const std::string& needle, int timeoutMs = 5000,
 
 // ---- TFTP ----
 struct TftpPutOptions {
-    std::string mode = "octet";
-    int ignoreFirstAckOf = -1;   // pretend the first ACK of this block was lost
-    bool sendEachBlockTwice = false;
-    int timeoutMs = 3000;        // per reply
-    bool repeatRequest = false;  // send the write request again on the first ACK 0, as if it was lost
+  std::string mode = "octet";
+  int ignoreFirstAckOf = -1;  // pretend the first ACK of this block was lost
+  bool sendEachBlockTwice = false;
+  int timeoutMs = 3000;        // per reply
+  bool repeatRequest = false;  // send the write request again on the first ACK 0, as if it was lost
 };
 struct TftpPutResult {
-    bool ok = false;
-    std::string error;           // text of an ERROR packet or what went wrong
-    int errorCode = -1;
-    int acksSeenForIgnored = 0;  // times the ignored block's ACK arrived
-    std::vector<uint16_t> ackZeroPorts;  // where each ACK 0 came from
+  bool ok = false;
+  std::string error;  // text of an ERROR packet or what went wrong
+  int errorCode = -1;
+  int acksSeenForIgnored = 0;          // times the ignored block's ACK arrived
+  std::vector<uint16_t> ackZeroPorts;  // where each ACK 0 came from
 };
 TftpPutResult tftpPut(uint16_t port, const std::string& fileName, const std::string& data,
                       const TftpPutOptions& options = TftpPutOptions());
@@ -56,8 +56,8 @@ std::string tftpExchange(uint16_t port, const std::string& packet, int timeoutMs
 
 // ---- FTP ----
 struct FtpClient {
-    vctl::LineReader reader;
-    ~FtpClient();
+  vctl::LineReader reader;
+  ~FtpClient();
 };
 bool ftpConnect(FtpClient& c, uint16_t port, std::string* greeting);
 // Sends a command; returns the final reply line ("" on time-out).
@@ -70,20 +70,21 @@ std::string ftpStore(FtpClient& c, const std::string& name, const std::string& d
 bool ftpLogin(FtpClient& c, uint16_t port, const std::string& folder);
 // Connect, log in anonymously, TYPE I, CWD folder, PASV, STOR, QUIT, as the
 // station's upload tool does. Returns the STOR's final reply.
-std::string ftpUpload(uint16_t port, const std::string& folder, const std::string& name, const std::string& data);
+std::string ftpUpload(uint16_t port, const std::string& folder, const std::string& name,
+                      const std::string& data);
 
 // ---- motion ----
 struct MotionClient {
-    vctl::LineReader reader;
-    ~MotionClient();
+  vctl::LineReader reader;
+  ~MotionClient();
 };
 bool motionConnect(MotionClient& c, uint16_t port);
 std::string motionCall(MotionClient& c, const std::string& request, int timeoutMs = 10000);
 
 // ---- processes ----
 struct RunResult {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr
+  int exitCode = -1;
+  std::string output;  // stdout and stderr
 };
 // Runs a program (argv[0] a path) and waits, killing it after timeoutMs.
 RunResult runProgram(const std::vector<std::string>& argv, int timeoutMs = 5000);

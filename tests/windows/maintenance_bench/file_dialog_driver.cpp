@@ -101,8 +101,7 @@ void FileDialogDriver::run(DWORD timeoutMs) {
   HWND types = GetDlgItem(dialog, cmb1);
   view_.filter = comboItem(types, SendMessageA(types, CB_GETCURSEL, 0, 0));
   const LRESULT count = SendMessageA(types, CB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < count; ++i)
-    view_.filterList += (i == 0 ? "" : "|") + comboItem(types, i);
+  for (LRESULT i = 0; i < count; ++i) view_.filterList += (i == 0 ? "" : "|") + comboItem(types, i);
 
   if (path_.empty()) {
     SendMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);

@@ -43,6 +43,7 @@ int main() {
     Sleep(120000);
     return 0;
   }
-  if (strncmp(behaviour, "exit ", 5) == 0) return static_cast<int>(strtoul(behaviour + 5, nullptr, 10));
+  if (strncmp(behaviour, "exit ", 5) == 0)
+    return static_cast<int>(strtoul(behaviour + 5, nullptr, 10));
   return 0;
 }

@@ -26,7 +26,8 @@ class ToolFolder {
   // Copies the stand-in tool as tools() + name; behaviour: "exit N" or "hang".
   void installTool(const char* name, const std::string& behaviour = "exit 0") const;
   // Writes files() + relativePath (sub-folders created); returns the full path.
-  std::string writeFile(const std::string& relativePath, const std::string& contents = "S0\n") const;
+  std::string writeFile(const std::string& relativePath,
+                        const std::string& contents = "S0\n") const;
   // The tool's record of its latest run, if it ran.
   std::optional<ToolRun> lastRun() const;
 

@@ -69,8 +69,7 @@ RecordWindow::RecordWindow(const std::string& iniPath) {
   window_ = CreateWindowExA(0, kPlainClass, "record", WS_OVERLAPPEDWINDOW, 100, 100, 560, 640,
                             nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   if (plainClass == 0 || window_ == nullptr) {
-    fprintf(stderr, "RecordWindow: no window (class %u, error %lu)\n", plainClass,
-            GetLastError());
+    fprintf(stderr, "RecordWindow: no window (class %u, error %lu)\n", plainClass, GetLastError());
     abort();
   }
   state_ = new AppState();
