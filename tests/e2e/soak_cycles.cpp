@@ -89,10 +89,7 @@ CommandDone menuCommandDone(StationSession& station, int commandId, const std::s
     result.reply = title.reply;
     result.hung = title.hung;
     if (title.hung) break;
-    // "ok " and the title, perhaps cut to the length the old title had.
-    const std::string shown = title.reply.size() > 3 ? title.reply.substr(3) : "";
-    if (title.reply.rfind("ok ", 0) == 0 && shown.size() >= std::string(kConnectedTitle).size() &&
-        newTitle.rfind(shown, 0) == 0) {
+    if (title.reply == "ok " + newTitle) {
       result.done = true;
       break;
     }

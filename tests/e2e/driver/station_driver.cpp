@@ -79,12 +79,21 @@ HWND control(const std::string& caption, int id) {
   return owner ? GetDlgItem(owner, id) : nullptr;
 }
 
+// Read with room to spare, and again with more when the text filled the room:
+// a title that grows between asking its length and reading it (the station
+// sets it from another message) is then not cut short.
 std::string windowText(HWND window) {
-  const int length = static_cast<int>(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0));
-  std::string text(length + 1, '\0');
-  SendMessageA(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(&text[0]));
-  text.resize(strlen(text.c_str()));
-  return text;
+  size_t room = static_cast<size_t>(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0)) + 64;
+  for (;;) {
+    std::string text(room, '\0');
+    const size_t copied = static_cast<size_t>(
+        SendMessageA(window, WM_GETTEXT, room, reinterpret_cast<LPARAM>(&text[0])));
+    if (copied + 1 < room) {
+      text.resize(copied);
+      return text;
+    }
+    room *= 2;
+  }
 }
 
 template <typename Condition>
