@@ -5,45 +5,39 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz_check.h"
 #include "ftp_command.h"
-
-namespace {
-
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* line = reinterpret_cast<const char*>(data);
   vctl::FtpCommand c = vctl::parseFtpCommand(line, size);
   size_t length = size > 0 && line[size - 1] == '\r' ? size - 1 : size;
   if (c.status != vctl::FtpLineStatus::Ok) {
-    check(c.verb.empty() && c.argument.empty());
+    FUZZ_EXPECT(c.verb.empty() && c.argument.empty());
     std::string reply = vctl::ftpRefusalReply(c.status);
-    check(reply.size() > 4 &&
-          (reply.compare(0, 4, "500 ") == 0 || reply.compare(0, 4, "501 ") == 0));
-    check(reply.find_first_of(std::string("\r\n\0", 3)) == std::string::npos);
-    check(vctl::ftpRefusalEndsSession(c.status) == (c.status == vctl::FtpLineStatus::TooLong));
-    check((c.status == vctl::FtpLineStatus::TooLong) == (length > vctl::kFtpMaxCommandLine));
+    FUZZ_EXPECT(reply.size() > 4 &&
+                (reply.compare(0, 4, "500 ") == 0 || reply.compare(0, 4, "501 ") == 0));
+    FUZZ_EXPECT(reply.find_first_of(std::string("\r\n\0", 3)) == std::string::npos);
+    FUZZ_EXPECT(vctl::ftpRefusalEndsSession(c.status) ==
+                (c.status == vctl::FtpLineStatus::TooLong));
+    FUZZ_EXPECT((c.status == vctl::FtpLineStatus::TooLong) == (length > vctl::kFtpMaxCommandLine));
     return 0;
   }
-  check(length <= vctl::kFtpMaxCommandLine);
-  check(!c.verb.empty() && c.verb.size() <= vctl::kFtpMaxVerb);
-  for (char ch : c.verb) check(ch >= 'A' && ch <= 'Z');
-  check(c.argument.find_first_of(std::string("\r\n\0", 3)) == std::string::npos);
+  FUZZ_EXPECT(length <= vctl::kFtpMaxCommandLine);
+  FUZZ_EXPECT(!c.verb.empty() && c.verb.size() <= vctl::kFtpMaxVerb);
+  for (char ch : c.verb) FUZZ_EXPECT(ch >= 'A' && ch <= 'Z');
+  FUZZ_EXPECT(c.argument.find_first_of(std::string("\r\n\0", 3)) == std::string::npos);
   // The line is the verb as sent, then (if anything follows) one blank and the argument.
-  check(c.verb.size() + (c.verb.size() < length ? 1 + c.argument.size() : 0) == length);
-  for (size_t i = 0; i < c.verb.size(); ++i) check((line[i] & ~0x20) == c.verb[i]);
+  FUZZ_EXPECT(c.verb.size() + (c.verb.size() < length ? 1 + c.argument.size() : 0) == length);
+  for (size_t i = 0; i < c.verb.size(); ++i) FUZZ_EXPECT((line[i] & ~0x20) == c.verb[i]);
   if (c.verb.size() < length) {
-    check(line[c.verb.size()] == ' ');
-    check(c.argument.compare(0, std::string::npos, line + c.verb.size() + 1, c.argument.size()) ==
-          0);
+    FUZZ_EXPECT(line[c.verb.size()] == ' ');
+    FUZZ_EXPECT(
+        c.argument.compare(0, std::string::npos, line + c.verb.size() + 1, c.argument.size()) == 0);
   }
   vctl::FtpCommand again =
       vctl::parseFtpCommand(c.verb + (c.verb.size() < length ? " " + c.argument : ""));
-  check(again.status == vctl::FtpLineStatus::Ok && again.verb == c.verb &&
-        again.argument == c.argument);
+  FUZZ_EXPECT(again.status == vctl::FtpLineStatus::Ok && again.verb == c.verb &&
+              again.argument == c.argument);
   return 0;
 }

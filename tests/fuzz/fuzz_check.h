@@ -13,3 +13,6 @@
       std::abort();                                                                      \
     }                                                                                    \
   } while (0)
+
+// The same, naming the check by its own text.
+#define FUZZ_EXPECT(condition) FUZZ_CHECK(condition, #condition)

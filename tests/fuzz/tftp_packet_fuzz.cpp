@@ -6,13 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz_check.h"
 #include "tftp_packet.h"
 
 namespace {
-
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 bool noNul(const std::string& s) { return s.find('\0') == std::string::npos; }
 
@@ -33,67 +30,67 @@ bool stringAt(const uint8_t* data, size_t size, size_t* at, const std::string& s
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vctl::TftpPacket p = vctl::parseTftpPacket(data, size);
   if (size < 2) {
-    check(p.opcode == 0 && !p.wellFormed);
+    FUZZ_EXPECT(p.opcode == 0 && !p.wellFormed);
     return 0;
   }
-  check(p.opcode == ((data[0] << 8) | data[1]));
-  check(noNul(p.fileName) && noNul(p.mode) && noNul(p.errorMessage));
+  FUZZ_EXPECT(p.opcode == ((data[0] << 8) | data[1]));
+  FUZZ_EXPECT(noNul(p.fileName) && noNul(p.mode) && noNul(p.errorMessage));
   switch (p.opcode) {
     case vctl::kTftpRrq:
     case vctl::kTftpWrq:
       if (!p.wellFormed) {
-        check(p.fileName.empty() && p.mode.empty() && p.options.empty());
+        FUZZ_EXPECT(p.fileName.empty() && p.mode.empty() && p.options.empty());
         break;
       }
       {
         size_t at = 2;
-        check(!p.fileName.empty());
-        check(stringAt(data, size, &at, p.fileName, false));
-        check(stringAt(data, size, &at, p.mode, true));
+        FUZZ_EXPECT(!p.fileName.empty());
+        FUZZ_EXPECT(stringAt(data, size, &at, p.fileName, false));
+        FUZZ_EXPECT(stringAt(data, size, &at, p.mode, true));
         for (const auto& o : p.options) {
-          check(noNul(o.first) && noNul(o.second));
-          check(stringAt(data, size, &at, o.first, false));
-          check(stringAt(data, size, &at, o.second, false));
+          FUZZ_EXPECT(noNul(o.first) && noNul(o.second));
+          FUZZ_EXPECT(stringAt(data, size, &at, o.first, false));
+          FUZZ_EXPECT(stringAt(data, size, &at, o.second, false));
         }
         // What is left cannot hold another complete pair.
         size_t nuls = 0;
         for (size_t i = at; i < size; ++i) nuls += data[i] == 0;
-        check(nuls < 2);
+        FUZZ_EXPECT(nuls < 2);
       }
       break;
     case vctl::kTftpData:
-      check(p.wellFormed == (size >= 4));
+      FUZZ_EXPECT(p.wellFormed == (size >= 4));
       if (p.wellFormed) {
-        check(p.block == ((data[2] << 8) | data[3]));
-        check(p.payload.size() == size - 4 &&
-              std::memcmp(p.payload.data(), data + 4, size - 4) == 0);
+        FUZZ_EXPECT(p.block == ((data[2] << 8) | data[3]));
+        FUZZ_EXPECT(p.payload.size() == size - 4 &&
+                    std::memcmp(p.payload.data(), data + 4, size - 4) == 0);
       }
       break;
     case vctl::kTftpAck: {
-      check(p.wellFormed == (size >= 4));
+      FUZZ_EXPECT(p.wellFormed == (size >= 4));
       if (!p.wellFormed) break;
-      check(p.block == ((data[2] << 8) | data[3]));
+      FUZZ_EXPECT(p.block == ((data[2] << 8) | data[3]));
       vctl::TftpPacket again = vctl::parseTftpPacket(vctl::tftpAckPacket(p.block));
-      check(again.opcode == vctl::kTftpAck && again.block == p.block);
+      FUZZ_EXPECT(again.opcode == vctl::kTftpAck && again.block == p.block);
       break;
     }
     case vctl::kTftpError: {
-      check(p.wellFormed == (size >= 4));
+      FUZZ_EXPECT(p.wellFormed == (size >= 4));
       if (!p.wellFormed) break;
-      check(p.errorCode == ((data[2] << 8) | data[3]));
-      check(p.errorMessage.size() <= size - 4);
-      check(std::memcmp(p.errorMessage.data(), data + 4, p.errorMessage.size()) == 0);
-      check(4 + p.errorMessage.size() == size || data[4 + p.errorMessage.size()] == 0);
+      FUZZ_EXPECT(p.errorCode == ((data[2] << 8) | data[3]));
+      FUZZ_EXPECT(p.errorMessage.size() <= size - 4);
+      FUZZ_EXPECT(std::memcmp(p.errorMessage.data(), data + 4, p.errorMessage.size()) == 0);
+      FUZZ_EXPECT(4 + p.errorMessage.size() == size || data[4 + p.errorMessage.size()] == 0);
       std::string built = vctl::tftpErrorPacket(p.errorCode, p.errorMessage);
       vctl::TftpPacket again = vctl::parseTftpPacket(built);
-      check(again.wellFormed && again.errorCode == p.errorCode &&
-            again.errorMessage == p.errorMessage);
+      FUZZ_EXPECT(again.wellFormed && again.errorCode == p.errorCode &&
+                  again.errorMessage == p.errorMessage);
       break;
     }
     default:
-      check(!p.wellFormed);
+      FUZZ_EXPECT(!p.wellFormed);
       break;
   }
-  if (p.opcode != vctl::kTftpData) check(p.payload.empty());
+  if (p.opcode != vctl::kTftpData) FUZZ_EXPECT(p.payload.empty());
   return 0;
 }
