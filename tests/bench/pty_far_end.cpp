@@ -8,36 +8,17 @@
 // PORT 0 takes a free port; READY_FILE then tells which (lines "pty=..." and
 // "port=..."), written once the link and the port are ready. Runs until
 // SIGTERM/SIGINT; removes the link on exit.
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
-#include <sys/socket.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <string>
 
-namespace {
+#include "pty_link.h"
 
-volatile sig_atomic_t stopping = 0;
-void onSignal(int) { stopping = 1; }
-
-bool writeAll(int fd, const char* data, ssize_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0) return false;
-    data += n;
-    size -= n;
-  }
-  return true;
-}
-
-}  // namespace
+using pty_link::stopping;
+using pty_link::writeAll;
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -47,49 +28,20 @@ int main(int argc, char** argv) {
   const std::string link = argv[1];
   const int port = atoi(argv[2]);
 
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-    perror("pty-far-end: cannot open a pseudo-terminal");
+  int master = -1, slave = -1;
+  std::string slavePath;
+  if (!pty_link::openLinkedPty(link, master, slave, &slavePath)) {
+    perror("pty-far-end: cannot open a pseudo-terminal and link it");
     return 1;
   }
-  const std::string slavePath = ptsname(master);
-  // Hold the slave open ourselves so the master never sees a hang-up while
-  // the station closes and reopens its port.
-  int slave = open(slavePath.c_str(), O_RDWR | O_NOCTTY);
-  termios raw;
-  tcgetattr(slave, &raw);
-  cfmakeraw(&raw);
-  tcsetattr(slave, TCSANOW, &raw);
-
-  unlink(link.c_str());
-  if (symlink(slavePath.c_str(), link.c_str()) != 0) {
-    perror("pty-far-end: cannot create the link");
-    return 1;
-  }
-
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  int yes = 1;
-  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener, 1) != 0) {
+  int boundPort = 0;
+  const int listener = pty_link::listenLoopback(port, &boundPort);
+  if (listener < 0) {
     perror("pty-far-end: cannot listen on the loopback port");
     unlink(link.c_str());
     return 1;
   }
-
-  socklen_t length = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  const int boundPort = ntohs(address.sin_port);
-
-  struct sigaction stop = {};
-  stop.sa_handler = onSignal;  // no SA_RESTART: a signal ends a blocked call
-  sigaction(SIGTERM, &stop, nullptr);
-  sigaction(SIGINT, &stop, nullptr);
-  signal(SIGPIPE, SIG_IGN);
+  pty_link::catchStopSignals();
   if (argc > 3) {
     FILE* ready = fopen(argv[3], "w");
     if (ready) {
@@ -101,7 +53,6 @@ int main(int argc, char** argv) {
   // Bytes from the client wait here until the pty takes them; the client is
   // not read meanwhile, so a full pty holds the client back instead of
   // blocking this program (which must still answer signals).
-  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
   std::string toPty;
   int client = -1;
   char buffer[4096];

@@ -9,51 +9,19 @@
 //
 // PORT 0 takes a free port; READY_FILE then tells which (a line "port=..."),
 // written once the port listens. Runs until SIGTERM/SIGINT.
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/socket.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "pty_link.h"
+
 namespace {
 
-volatile sig_atomic_t stopping = 0;
-void onSignal(int) { stopping = 1; }
-
-bool writeAll(int fd, const char* data, ssize_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0) return false;
-    data += n;
-    size -= n;
-  }
-  return true;
-}
-
-// A raw pseudo-terminal linked at `link`; its slave is held open here so that
-// the master sees no hang-up before the station opens the port. False when
-// any step fails.
-bool openLinkedPty(const std::string& link, int& master, int& slave) {
-  master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return false;
-  const std::string slavePath = ptsname(master);
-  slave = open(slavePath.c_str(), O_RDWR | O_NOCTTY);
-  if (slave < 0) return false;
-  termios raw;
-  tcgetattr(slave, &raw);
-  cfmakeraw(&raw);
-  tcsetattr(slave, TCSANOW, &raw);
-  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  unlink(link.c_str());
-  return symlink(slavePath.c_str(), link.c_str()) == 0;
-}
+using pty_link::stopping;
+using pty_link::writeAll;
 
 // Relays between the client and the pseudo-terminal until the client goes.
 void serve(int client, int master) {
@@ -89,29 +57,16 @@ int main(int argc, char** argv) {
   const std::string link = argv[1];
   const int port = atoi(argv[2]);
 
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  int yes = 1;
-  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener, 1) != 0) {
+  int boundPort = 0;
+  const int listener = pty_link::listenLoopback(port, &boundPort);
+  if (listener < 0) {
     perror("pty-vanishing-end: cannot listen on the loopback port");
     return 1;
   }
-  socklen_t length = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-
-  struct sigaction stop = {};
-  stop.sa_handler = onSignal;  // no SA_RESTART: a signal ends a blocked call
-  sigaction(SIGTERM, &stop, nullptr);
-  sigaction(SIGINT, &stop, nullptr);
-  signal(SIGPIPE, SIG_IGN);
+  pty_link::catchStopSignals();
   FILE* ready = fopen(argv[3], "w");
   if (ready) {
-    fprintf(ready, "port=%d\n", ntohs(address.sin_port));
+    fprintf(ready, "port=%d\n", boundPort);
     fclose(ready);
   }
 
@@ -121,7 +76,8 @@ int main(int argc, char** argv) {
     int client = accept(listener, nullptr, nullptr);
     if (client < 0) continue;
     int master = -1, slave = -1;
-    if (openLinkedPty(link, master, slave) && writeAll(client, "R", 1)) serve(client, master);
+    if (pty_link::openLinkedPty(link, master, slave) && writeAll(client, "R", 1))
+      serve(client, master);
     close(client);
     unlink(link.c_str());
     if (slave >= 0) close(slave);
