@@ -18,13 +18,38 @@ constexpr DWORD kQueueSize = 4096;
 
 // A port whose far end is gone (a pulled USB-serial adapter) fails every
 // wait at once; the reader thread pauses this long before it tries again,
-// watching for a disconnect meanwhile. The failure is not reported.
+// watching for a disconnect meanwhile. The failure is not reported. Under
+// Wine a wait on a line without modem signals (a pseudo-terminal) fails at
+// once too, though the line works, so the pause also ends as soon as bytes
+// are queued: they reach the terminal within a step, not a whole pause.
 constexpr int kFailedWaitPauseMs = 100;
 constexpr int kPauseStepMs = 10;
 
+bool bytesQueued(HANDLE port) {
+  DWORD errors = 0;
+  COMSTAT status = {};
+  return ClearCommError(port, &errors, &status) && status.cbInQue > 0;
+}
+
 void pauseAfterFailedWait(const AppState& state) {
-  for (int waited = 0; waited < kFailedWaitPauseMs && state.port.connected; waited += kPauseStepMs)
+  for (int waited = 0; waited < kFailedWaitPauseMs && state.port.connected;
+       waited += kPauseStepMs) {
+    if (bytesQueued(state.port.comHandle)) return;
     Sleep(kPauseStepMs);
+  }
+}
+
+// Hands every queued byte to the terminal; how many there were. Draining
+// stops at a disconnect too, or a controller that never stops sending would
+// keep the reader thread here for ever.
+DWORD drainReceived(HWND window, AppState& state) {
+  DWORD total = 0;
+  char chunk[kSerialChunkSize];
+  for (DWORD count; state.port.connected && (count = readSerialChunk(window, state, chunk)) != 0;) {
+    terminalWrite(window, chunk, static_cast<int>(count));
+    total += count;
+  }
+  return total;
 }
 
 void closePort(AppState& state) {
@@ -150,15 +175,12 @@ DWORD WINAPI serialReaderThread(LPVOID start) {
       waited = GetOverlappedResult(state.port.comHandle, &wait, &ignored, TRUE) != FALSE;
     }
     if (!waited) {
-      pauseAfterFailedWait(state);
+      // What is queued is read at once; only a failure with nothing to read
+      // pauses.
+      if (drainReceived(window, state) == 0) pauseAfterFailedWait(state);
       continue;
     }
-    if ((mask & EV_RXCHAR) == 0) continue;
-    // Draining stops at a disconnect too, or a controller that never stops
-    // sending would keep this thread here for ever.
-    char chunk[kSerialChunkSize];
-    for (DWORD count; state.port.connected && (count = readSerialChunk(window, state, chunk)) != 0;)
-      terminalWrite(window, chunk, static_cast<int>(count));
+    if ((mask & EV_RXCHAR) != 0) drainReceived(window, state);
   }
   CloseHandle(event);
 
