@@ -10,8 +10,9 @@
 
 std::string toolMissingMessage(const std::string& toolPath);
 std::string localFileMissingMessage(const std::string& localPath);
-// The white-space text for AddressFault::None (never shown).
-std::string unusableAddressMessage(AddressFault fault = AddressFault::BlankOrQuote);
+// The box text for an address the check refused (None, never shown, gets the
+// white-space text).
+std::string unusableAddressMessage(AddressFault fault);
 std::string commandLineTooLongMessage(const std::string& toolPath, size_t length);
 std::string createProcessFailedMessage(uint32_t systemError);
 std::string toolTimedOutMessage();

@@ -88,7 +88,6 @@ TEST(TransferMessages, MendedFailuresAreOneLineEach) {
   const std::string texts[] = {
       exitCodeUnreadableMessage("c:\\p\\tftp.exe", 6),
       commandLineTooLongMessage("c:\\p\\tftp.exe", 1040),
-      unusableAddressMessage(),
       unusableAddressMessage(AddressFault::BlankOrQuote),
       unusableAddressMessage(AddressFault::Empty),
       unusableAddressMessage(AddressFault::LeadingDash),
@@ -99,11 +98,10 @@ TEST(TransferMessages, MendedFailuresAreOneLineEach) {
   EXPECT_EQ(texts[2],
             "Invalid controller address: it must not contain white space or double quotes. "
             "Check the IP address in \"Tools | Options\".");
-  EXPECT_EQ(texts[3], texts[2]);
   EXPECT_EQ(
-      texts[4],
+      texts[3],
       "Invalid controller address: it is empty. Check the IP address in \"Tools | Options\".");
-  EXPECT_EQ(texts[5],
+  EXPECT_EQ(texts[4],
             "Invalid controller address: it must not start with \"-\". Check the IP address in "
             "\"Tools | Options\".");
   for (const std::string& text : texts)

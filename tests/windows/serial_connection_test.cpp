@@ -168,6 +168,20 @@ class SerialFailures : public ::testing::Test {
   void TearDown() override {
     if (window_ != nullptr) DestroyWindow(window_);
   }
+
+  // Gives the record, as its port, a named pipe whose reader takes nothing: a
+  // line that never takes a write. Returns the reader's end; both ends are
+  // the test's to close.
+  HANDLE openLineThatTakesNothing(AppState& state, const std::string& name) {
+    const std::string pipe = "\\\\.\\pipe\\" + name + "-" + std::to_string(GetCurrentProcessId());
+    HANDLE readerEnd = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                                        PIPE_TYPE_BYTE, 1, 64, 64, 0, nullptr);
+    if (readerEnd == INVALID_HANDLE_VALUE) return readerEnd;
+    state.port.comHandle = CreateFileA(pipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    return readerEnd;
+  }
+
   HWND window_ = nullptr;
 };
 
@@ -208,12 +222,8 @@ TEST_F(SerialFailures, PendingWriteThatFailsIsReportedInTheTerminal) {
   window_ = createQuietMainWindow();
   AppState& state = *appStateOf(window_);
   state.options.displayErrors = false;
-  const std::string pipe = "\\\\.\\pipe\\vyr-stalled-line-" + std::to_string(GetCurrentProcessId());
-  HANDLE readerEnd = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
-                                      PIPE_TYPE_BYTE, 1, 64, 64, 0, nullptr);
+  HANDLE readerEnd = openLineThatTakesNothing(state, "vyr-stalled-line");
   ASSERT_NE(readerEnd, INVALID_HANDLE_VALUE);
-  state.port.comHandle = CreateFileA(pipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                     OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
   ASSERT_NE(state.port.comHandle, INVALID_HANDLE_VALUE);
   const std::string blank(kScreenColumns, ' ');
 
@@ -254,12 +264,8 @@ TEST_F(SerialFailures, WriteTheLineNeverTakesIsCancelledAndReported) {
   window_ = createQuietMainWindow();
   AppState& state = *appStateOf(window_);
   state.line.baudRate = 115200;
-  const std::string pipe = "\\\\.\\pipe\\vyr-held-line-" + std::to_string(GetCurrentProcessId());
-  HANDLE readerEnd = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
-                                      PIPE_TYPE_BYTE, 1, 64, 64, 0, nullptr);
+  HANDLE readerEnd = openLineThatTakesNothing(state, "vyr-held-line");
   ASSERT_NE(readerEnd, INVALID_HANDLE_VALUE);
-  state.port.comHandle = CreateFileA(pipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                     OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
   ASSERT_NE(state.port.comHandle, INVALID_HANDLE_VALUE);
 
   // Should the bound not hold, the reader's end is closed after 30 s so that
