@@ -10,6 +10,7 @@ add_link_options(-fsanitize=address,undefined)
 # Platform-free station logic (files that do not include windows.h).
 include(src/core.cmake)
 
+add_subdirectory(sim/modem_lines)
 add_subdirectory(tests/bench)
 
 foreach(dir sim/controller tests/native tests/e2e)

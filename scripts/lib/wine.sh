@@ -8,6 +8,20 @@ export WINEARCH=win32
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree=;mshtml=;winemenubuilder.exe=d"}
 
+# wine_modem_lines HOST_TREE: the Wine processes started from here on give
+# the bench's COM ports, pseudo-terminals, the modem lines of a real port
+# (DTR and RTS seen by the far end, CTS, DSR, DCD and RING set by it), so
+# that a wait for a serial event pends as on a PC. The native tree builds a
+# preload library for them (sim/modem_lines) and a wine that loads it into
+# Wine's processes only; this puts that wine first on PATH. Without it the
+# ports have no modem lines and every such wait fails at once.
+wine_modem_lines() {
+  local bin=$1/modem-lines/bin
+  [ -x "$bin/wine" ] || return 0
+  case ":$PATH:" in *":$bin:"*) return 0 ;; esac
+  export PATH="$bin:$PATH"
+}
+
 # wine_prefix_ensure PREFIX [null|x11]
 # Creates PREFIX if missing and makes sure its wineserver runs.
 wine_prefix_ensure() {

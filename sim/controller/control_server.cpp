@@ -99,6 +99,10 @@ Lines help() {
       "# say TEXT                   print TEXT on the console (escapes \\r \\n \\t \\\\ \\xHH)",
       "# flood N                    print N bytes as fast as the pty takes them; replies when done",
       "# line                       line settings the station set on the port",
+      "# modem                      the console's modem lines: dtr= rts= as the station set them,",
+      "#                            cts= dsr= dcd= ring= as this end sets them",
+      "# modem changes [clear]      each change of DTR and RTS: MS dtr=0|1 rts=0|1",
+      "# modem cts|dsr|dcd|ring 0|1 lower or raise a line of this end",
       "# files                      SIZE PATH of files in update/ and home/user/",
       "# events|cmds|calls [clear]  event log, zelcmdex commands, motion requests",
       "# fault WHAT | fault clear | faults   switch a fault on, clear all, list them",
@@ -108,6 +112,35 @@ Lines help() {
       "# faults:"};
   for (const std::string& f : faultForms()) h.push_back("#   " + f);
   return withOk(h);
+}
+
+// The console's modem lines: shown, their changes by the station, and the
+// lines of this end set.
+Lines modem(Controller& ctl, const std::string& arg) {
+  modem_lines::PortLines& lines = ctl.modemLines;
+  if (!lines.published()) return {"err the console has no pseudo-terminal"};
+  std::lock_guard<std::mutex> lock(ctl.io.mu);
+  for (const modem_lines::Change& change : lines.changesSince(ctl.io.modemChangesRead)) {
+    const int64_t sinceStart =
+        static_cast<int64_t>(change.monotonicNs / 1000000) -
+        std::chrono::duration_cast<std::chrono::milliseconds>(ctl.start.time_since_epoch()).count();
+    ctl.io.modemChanges.push_back({sinceStart, modem_lines::stationLinesText(change.lines)});
+  }
+  if (arg.empty()) return {"ok " + modem_lines::linesText(lines.stationLines() | lines.farLines())};
+  if (arg == "changes") return withOk(timedLines(ctl.io.modemChanges, false));
+  if (arg == "changes clear") {
+    ctl.io.modemChanges.clear();
+    return {"ok"};
+  }
+  const std::string name = arg.substr(0, arg.find(' '));
+  const std::string value = arg.size() > name.size() ? arg.substr(name.size() + 1) : "";
+  const uint32_t bit = modem_lines::lineBit(name);
+  const bool farLine =
+      (bit & (modem_lines::kCts | modem_lines::kDsr | modem_lines::kDcd | modem_lines::kRing)) != 0;
+  if (!farLine || (value != "0" && value != "1"))
+    return {"err give a line of this end and 0 or 1, e.g. modem dsr 0; or modem changes"};
+  lines.setFarLines(value == "1" ? lines.farLines() | bit : lines.farLines() & ~bit);
+  return {"ok"};
 }
 
 Lines flood(Controller& ctl, const std::string& arg) {
@@ -258,6 +291,7 @@ std::vector<std::string> controlRequest(Controller& ctl, const std::string& requ
   }
   if (verb == "flood") return flood(ctl, arg);
   if (verb == "line") return {"ok " + lineSettingsText(readLineSettings(ctl.slaveFd))};
+  if (verb == "modem") return modem(ctl, arg);
   if (verb == "files") {
     Lines out;
     listFiles(ctl.root, "update", &out);

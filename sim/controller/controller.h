@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/modem_lines/modem_lines.h"
+
 namespace vctl {
 
 enum class Mode { BootMonitor, Firmware };
@@ -150,8 +152,10 @@ struct ConsoleIo {
   std::string pending;     // controller output not yet taken by the pty
   uint64_t floodLeft = 0;  // flood bytes still to write
   uint64_t floodWritten = 0;
-  std::vector<TimedText> rxLog;  // bytes from the station, one entry per read
-  std::vector<TimedText> txLog;  // what the controller printed
+  std::vector<TimedText> rxLog;         // bytes from the station, one entry per read
+  std::vector<TimedText> txLog;         // what the controller printed
+  std::vector<TimedText> modemChanges;  // the station's DTR and RTS changes read so far
+  uint32_t modemChangesRead = 0;        // the next change to read from the lines file
   uint64_t droppedOutput = 0;
   int wakeFd = -1;  // eventfd that wakes the console thread
 };
@@ -162,8 +166,9 @@ struct Controller {
   std::string hostText = "127.0.0.1";
   uint16_t tftpPort = 0, ftpPort = 0, motionPort = 0, controlPort = 0;
   std::string ptyPath;
-  int slaveFd = -1;  // kept open so the master never hangs up
-  int stopFd = -1;   // eventfd, readable once shutdown began
+  int slaveFd = -1;                   // kept open so the master never hangs up
+  modem_lines::PortLines modemLines;  // the console's modem lines, as the station sees them
+  int stopFd = -1;                    // eventfd, readable once shutdown began
   std::atomic<bool> stopping{false};
 
   std::mutex mu;

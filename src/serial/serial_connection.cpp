@@ -6,6 +6,7 @@
 #include <string>
 
 #include "serial/line_settings.h"
+#include "serial/reader_loop.h"
 #include "serial/serial_io.h"
 #include "serial/terminal.h"
 #include "state/app_state.h"
@@ -17,11 +18,9 @@ constexpr DWORD kPurgeAll = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURG
 constexpr DWORD kQueueSize = 4096;
 
 // A port whose far end is gone (a pulled USB-serial adapter) fails every
-// wait at once; the reader thread pauses this long before it tries again,
-// watching for a disconnect meanwhile. The failure is not reported. Under
-// Wine a wait on a line without modem signals (a pseudo-terminal) fails at
-// once too, though the line works, so the pause also ends as soon as bytes
-// are queued: they reach the terminal within a step, not a whole pause.
+// wait at once; the reader thread pauses this long before it tries again.
+// The failure is not reported. The pause ends as soon as bytes are queued
+// (a port that fails its waits may still deliver them) or at a disconnect.
 constexpr int kFailedWaitPauseMs = 100;
 constexpr int kPauseStepMs = 10;
 
@@ -35,7 +34,7 @@ void pauseAfterFailedWait(const AppState& state) {
   for (int waited = 0; waited < kFailedWaitPauseMs && state.port.connected;
        waited += kPauseStepMs) {
     if (bytesQueued(state.port.comHandle)) return;
-    Sleep(kPauseStepMs);
+    if (WaitForSingleObject(state.port.readerStop, kPauseStepMs) == WAIT_OBJECT_0) return;
   }
 }
 
@@ -56,6 +55,57 @@ void closePort(AppState& state) {
   state.port.connected = false;
   CloseHandle(state.port.comHandle);
   state.port.comHandle = nullptr;
+  if (state.port.readerStop != nullptr) CloseHandle(state.port.readerStop);
+  state.port.readerStop = nullptr;
+}
+
+// The reader thread's wait: its overlapped structure and the events it
+// reports. On the heap, so that a wait that would not end can be left to
+// the port's closing with memory that stays valid.
+struct ReaderWait {
+  OVERLAPPED overlapped = {};
+  DWORD events = 0;
+};
+
+// The reader loop's port calls on the open COM port.
+ReaderPort win32ReaderPort(HWND window, AppState& state, ReaderWait& wait) {
+  HANDLE port = state.port.comHandle;
+  HANDLE stop = state.port.readerStop;
+  ReaderPort calls;
+  calls.connected = [&state] { return state.port.connected.load(); };
+  calls.beginWait = [port, &wait](uint32_t& events) {
+    wait.events = 0;
+    if (WaitCommEvent(port, &wait.events, &wait.overlapped)) {
+      events = wait.events;
+      return WaitStart::Completed;
+    }
+    return GetLastError() == ERROR_IO_PENDING ? WaitStart::Pending : WaitStart::Failed;
+  };
+  calls.awaitWaitOrStop = [&wait, stop] {
+    HANDLE both[2] = {wait.overlapped.hEvent, stop};
+    return WaitForMultipleObjects(2, both, FALSE, INFINITE) == WAIT_OBJECT_0
+               ? PendingEnd::WaitEnded
+               : PendingEnd::StopAsked;
+  };
+  calls.waitEndsWithin = [&wait](uint32_t ms) {
+    return WaitForSingleObject(wait.overlapped.hEvent, ms) == WAIT_OBJECT_0;
+  };
+  // A new event mask ends a pending wait, also one that began under a zero
+  // mask (Wine ends its wait when the mask is set again, and ignores
+  // CancelIo); cancelling is for a driver that does neither.
+  calls.endOwnWait = [port, &wait] {
+    SetCommMask(port, 0);
+    CancelIoEx(port, &wait.overlapped);
+  };
+  calls.finishWait = [port, &wait](uint32_t& events) {
+    DWORD ignored = 0;
+    if (!GetOverlappedResult(port, &wait.overlapped, &ignored, FALSE)) return false;
+    events = wait.events;
+    return true;
+  };
+  calls.drain = [window, &state] { return drainReceived(window, state); };
+  calls.pauseAfterFailure = [&state] { pauseAfterFailedWait(state); };
+  return calls;
 }
 
 bool openAndStart(HWND mainWindow, AppState& state) {
@@ -84,6 +134,11 @@ bool openAndStart(HWND mainWindow, AppState& state) {
     return false;
   }
 
+  state.port.readerStop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (state.port.readerStop == nullptr) {
+    closePort(state);
+    return false;
+  }
   state.port.connected = true;
   auto* start = new SerialReaderStart{mainWindow, &state};
   HANDLE thread = CreateThread(nullptr, 0, serialReaderThread, start, 0, nullptr);
@@ -157,32 +212,13 @@ DWORD WINAPI serialReaderThread(LPVOID start) {
     return 0;
   }
 
-  OVERLAPPED wait = {};
-  wait.hEvent = event;
-  while (state.port.connected) {
-    DWORD mask = 0, ignored = 0;
-    bool waited = WaitCommEvent(state.port.comHandle, &mask, &wait) != FALSE;
-    if (!waited && GetLastError() == ERROR_IO_PENDING) {
-      // Disconnect clears the event mask to end this wait; should the wait
-      // have begun just after that, the thread sees the cleared flag here and
-      // cancels it itself.
-      while (WaitForSingleObject(event, 200) == WAIT_TIMEOUT) {
-        if (!state.port.connected) {
-          CancelIo(state.port.comHandle);
-          break;
-        }
-      }
-      waited = GetOverlappedResult(state.port.comHandle, &wait, &ignored, TRUE) != FALSE;
-    }
-    if (!waited) {
-      // What is queued is read at once; only a failure with nothing to read
-      // pauses.
-      if (drainReceived(window, state) == 0) pauseAfterFailedWait(state);
-      continue;
-    }
-    if ((mask & EV_RXCHAR) != 0) drainReceived(window, state);
+  auto* wait = new ReaderWait;
+  wait->overlapped.hEvent = event;
+  if (runReaderLoop(win32ReaderPort(window, state, *wait), state.port.readerTally) ==
+      ReaderEnd::Disconnected) {
+    CloseHandle(event);
+    delete wait;
   }
-  CloseHandle(event);
 
   // Whoever takes the handle first closes it: disconnect when it waits for
   // this thread, or this thread when it ended before anyone waited.
@@ -195,13 +231,17 @@ void disconnectSerialPort(HWND mainWindow) {
   AppState& state = *appStateOf(mainWindow);
   state.port.connected = false;
   SetWindowTextA(mainWindow, "VYR-ETH - Unconnected");
-  SetCommMask(state.port.comHandle, 0);  // completes the reader thread's pending wait
+  SetCommMask(state.port.comHandle, 0);  // ends the reader thread's pending wait
+  SetEvent(state.port.readerStop);       // and its pause, or a wait begun after that
 
+  // The reader's loop always ends (see reader_loop.h), so this wait does too.
   HANDLE thread = InterlockedExchangePointer(&state.port.readerThread, nullptr);
   if (thread != nullptr) {
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
   }
+  CloseHandle(state.port.readerStop);
+  state.port.readerStop = nullptr;
 
   if (state.caretShown) {
     HideCaret(mainWindow);

@@ -3,6 +3,7 @@
 set(dir ${CMAKE_CURRENT_LIST_DIR})
 list(APPEND STATION_CORE_SOURCES
   ${dir}/line_settings.cpp
+  ${dir}/reader_loop.cpp
   ${dir}/serial_settings_fields.cpp
 )
 list(APPEND STATION_WIN_SOURCES

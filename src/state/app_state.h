@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "state/reader_tally.h"
 #include "state/terminal_screen.h"
 
 // The open COM port with its overlapped transfers and its reader thread.
@@ -23,6 +24,10 @@ struct SerialPort {
   OVERLAPPED readOverlapped = {};
   OVERLAPPED writeOverlapped = {};
   HANDLE readerThread = nullptr;  // cleared by whoever closes its handle
+  // Signalled by Disconnect: ends the reader thread's pause, and a wait of
+  // its that clearing the event mask did not end.
+  HANDLE readerStop = nullptr;
+  ReaderTally readerTally;  // how the reader's waits ended, since start-up
 };
 
 // The serial line as stored in the settings file, applied when connecting.

@@ -1,18 +1,21 @@
-// What the serial far ends of the bench share: a raw pseudo-terminal linked
-// where a Wine prefix's COM port points, a loopback listener, stop signals
-// that end blocked calls, and writing a whole buffer.
+// What the serial far ends of the bench share: a raw pseudo-terminal with
+// modem lines, linked where a Wine prefix's COM port points, a loopback
+// listener, stop signals that end blocked calls, and writing a whole buffer.
 #pragma once
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <string>
+
+#include "sim/modem_lines/modem_lines.h"
 
 namespace pty_link {
 
@@ -40,11 +43,12 @@ inline bool writeAll(int fd, const char* data, ssize_t size) {
   return true;
 }
 
-// A raw pseudo-terminal linked at `link`, its master non-blocking. The slave
-// is held open here so that the master never sees a hang-up while the
-// station closes and reopens its port. False when any step fails.
+// A raw pseudo-terminal linked at `link`, its master non-blocking, with the
+// modem lines of a live console published in `lines`. The slave is held
+// open here so that the master never sees a hang-up while the station closes
+// and reopens its port. False when any step fails.
 inline bool openLinkedPty(const std::string& link, int& master, int& slave,
-                          std::string* slavePath = nullptr) {
+                          modem_lines::PortLines& lines, std::string* slavePath = nullptr) {
   master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return false;
   const std::string path = ptsname(master);
@@ -56,6 +60,11 @@ inline bool openLinkedPty(const std::string& link, int& master, int& slave,
   cfmakeraw(&raw);
   tcsetattr(slave, TCSANOW, &raw);
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  std::string error;
+  if (!lines.publish(path, modem_lines::kDefaultFarLines, &error)) {
+    fprintf(stderr, "%s\n", error.c_str());
+    return false;
+  }
   unlink(link.c_str());
   return symlink(path.c_str(), link.c_str()) == 0;
 }

@@ -1,9 +1,10 @@
 // A far end of a serial line that can vanish, as a pulled USB-serial adapter
-// does: for each TCP client on loopback it opens a new pseudo-terminal, points
-// a COM link of a Wine prefix at it, says "R" to the client once the link is
-// there, and relays bytes both ways; when the client goes, the
-// pseudo-terminal is closed and the link removed, so the station's open port
-// is left with no far end at all.
+// does: for each TCP client on loopback it opens a new pseudo-terminal with
+// modem lines, points a COM link of a Wine prefix at it, says "R" to the
+// client once the link is there, and relays bytes both ways; when the client
+// goes, the adapter is pulled: the modem calls fail, the pseudo-terminal is
+// closed and the link removed, so the station's open port is left with no
+// far end at all.
 //
 //   pty-vanishing-end LINK PORT READY_FILE
 //
@@ -76,8 +77,10 @@ int main(int argc, char** argv) {
     int client = accept(listener, nullptr, nullptr);
     if (client < 0) continue;
     int master = -1, slave = -1;
-    if (pty_link::openLinkedPty(link, master, slave) && writeAll(client, "R", 1))
+    modem_lines::PortLines lines;
+    if (pty_link::openLinkedPty(link, master, slave, lines) && writeAll(client, "R", 1))
       serve(client, master);
+    if (lines.published()) lines.setPulled(true);
     close(client);
     unlink(link.c_str());
     if (slave >= 0) close(slave);

@@ -83,6 +83,9 @@ TEST(StationWindow, ConnectsAndWorksAsTheControllersTerminal) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(station.value("title"), "VYR-ETH - Connected");
   EXPECT_EQ(receivedWithin(station, "\n", 5000), "\n") << "one line feed after connecting";
+  // The console sees DTR raised (with RTS, as the line settings ask) by the
+  // time the line feed arrives.
+  EXPECT_EQ(station.controller().control("modem").status, "dtr=1 rts=1 cts=1 dsr=1 dcd=1 ring=0");
 
   station.drive("type ve\\r");
   EXPECT_EQ(receivedWithin(station, "\nve\r", 5000), "\nve\r")
@@ -92,6 +95,14 @@ TEST(StationWindow, ConnectsAndWorksAsTheControllersTerminal) {
   for (int i = 0; i < 100 && station.value("title") != "VYR-ETH - Unconnected"; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(station.value("title"), "VYR-ETH - Unconnected");
+  // Disconnect drops DTR before it closes the port: the last change.
+  std::string lastChange;
+  for (int i = 0; i < 100 && lastChange != "dtr=0 rts=1"; ++i) {
+    const std::vector<std::string> changes = station.controller().control("modem changes").lines;
+    if (!changes.empty()) lastChange = changes.back().substr(changes.back().find(' ') + 1);
+    if (lastChange != "dtr=0 rts=1") std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(lastChange, "dtr=0 rts=1");
   station.controller().control("rx clear");
   // Posted messages are taken in order: the line feed of the Connect posted
   // after the typing is the first byte that may arrive.

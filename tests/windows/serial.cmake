@@ -10,3 +10,7 @@ if(VYR_HOST_BUILD_DIR)
                    ENVIRONMENT VYR_VANISHING_END_READY=${vanishing_end_com3_ready}
                    FIXTURES_REQUIRED vanishing_end_com3)
 endif()
+
+# The reader thread's waiting path and the modem lines, on COM2's far end.
+add_windows_test(serial_waiting_path_test serial_waiting_path_test.cpp PROPERTIES
+                 ${far_end_properties})

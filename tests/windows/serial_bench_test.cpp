@@ -1,9 +1,13 @@
 // The serial line of the test bench: a COM port of the Wine prefix mapped to
 // a pseudo-terminal whose far end the test plays. Overlapped writes, received
-// character events and reads must work on it as on a PC's COM port.
+// character events, reads and the modem lines must work on it as on a PC's
+// COM port.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
+#include <string>
+#include <vector>
 
 #include "support/far_end.h"
 
@@ -82,6 +86,52 @@ TEST_F(SerialBench, BytesCrossInBothDirections) {
     ASSERT_TRUE(GetOverlappedResult(port_, &read, &got, TRUE));
   }
   EXPECT_EQ(std::string(buffer, got), std::string(200, 'x'));
+}
+
+// The far end sets CTS, DSR, DCD and RING, and sees DTR and RTS as the
+// station's side sets them.
+TEST_F(SerialBench, ModemLinesCrossInBothDirections) {
+  FarEndLines lines(farEndPort("VYR_FAR_END_READY", "control="));
+  ASSERT_TRUE(lines.connected());
+  struct Row {
+    const char* line;
+    bool raised;
+    DWORD status;  // GetCommModemStatus afterwards
+  };
+  const Row farRows[] = {
+      {"dsr", false, MS_CTS_ON | MS_RLSD_ON},
+      {"cts", false, MS_RLSD_ON},
+      {"ring", true, MS_RLSD_ON | MS_RING_ON},
+      {"dcd", false, MS_RING_ON},
+      {"ring", false, 0},
+      {"cts", true, MS_CTS_ON},
+      {"dsr", true, MS_CTS_ON | MS_DSR_ON},
+      {"dcd", true, MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON},  // as the far end starts
+  };
+  for (const Row& row : farRows) {
+    ASSERT_TRUE(lines.set(row.line, row.raised)) << row.line;
+    DWORD status = 0;
+    ASSERT_TRUE(GetCommModemStatus(port_, &status)) << "error " << GetLastError();
+    EXPECT_EQ(status, row.status) << row.line << (row.raised ? " raised" : " dropped");
+  }
+
+  const struct {
+    DWORD function;
+    const char* seen;
+  } stationRows[] = {
+      {CLRDTR, "dtr=0"}, {CLRRTS, "rts=0"}, {SETDTR, "dtr=1"},
+      {SETRTS, "rts=1"}, {CLRDTR, "dtr=0"}, {CLRRTS, "rts=0"},
+  };
+  std::string expected = lines.lines().substr(0, 11);  // "dtr=? rts=?" as the last test left them
+  lines.changes();
+  for (const auto& row : stationRows) {
+    ASSERT_TRUE(EscapeCommFunction(port_, row.function)) << "error " << GetLastError();
+    expected.replace(row.seen[0] == 'd' ? 0 : 6, 5, row.seen);
+    EXPECT_EQ(lines.lines().substr(0, 11), expected) << row.seen;
+  }
+  const std::vector<std::string> changes = lines.changes();
+  EXPECT_GE(changes.size(), 4u) << "each change is recorded";
+  EXPECT_EQ(changes.back(), "dtr=0 rts=0");
 }
 
 }  // namespace

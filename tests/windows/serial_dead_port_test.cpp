@@ -1,8 +1,9 @@
 // A port whose far end is gone while connected, as when a USB-serial adapter
 // is pulled: the reader thread must not spin on the dead port, Disconnect
 // must return, and Connect must work again once a far end is back. COM3's
-// far end (pty-vanishing-end) closes its pseudo-terminal when the test's
-// connection to it goes, and opens a new one for the next connection.
+// far end (pty-vanishing-end) pulls its adapter when the test's connection
+// to it goes (the modem calls fail, the pseudo-terminal closes), and opens a
+// new one, with modem lines, for the next connection.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -64,6 +65,7 @@ TEST_F(DeadPort, VanishedFarEndCostsNoCpuAndTheLineComesBack) {
     ASSERT_TRUE(state_->port.connected);
     EXPECT_EQ(first.receive(2000, 1), "\n");
   }
+  const uint32_t failedBefore = state_->port.readerTally.failedWaits;
   // The far end closes its pseudo-terminal when the first connection goes,
   // before it takes the next one: once the second is ready, the station's
   // open port has no far end.
@@ -84,6 +86,8 @@ TEST_F(DeadPort, VanishedFarEndCostsNoCpuAndTheLineComesBack) {
   printf("dead port: %llu ms of CPU in %lu ms (%.1f %% of a core)\n",
          static_cast<unsigned long long>(cpuUsed), elapsed, share * 100);
   EXPECT_LT(share, 0.10) << "the reader thread spins on the dead port";
+  EXPECT_GT(state_->port.readerTally.failedWaits, failedBefore)
+      << "the reader's waits did not fail on the pulled adapter";
 
   const DWORD disconnectStart = GetTickCount();
   command(IDM_DISCONNECT);
@@ -93,6 +97,7 @@ TEST_F(DeadPort, VanishedFarEndCostsNoCpuAndTheLineComesBack) {
   EXPECT_EQ(state_->port.readerThread, nullptr);
 
   // The second far end's pseudo-terminal is COM3 now.
+  const uint32_t pendedBefore = state_->port.readerTally.waitsPended;
   command(IDM_CONNECT);
   ASSERT_TRUE(state_->port.connected);
   EXPECT_EQ(second.receive(2000, 1), "\n");
@@ -101,6 +106,8 @@ TEST_F(DeadPort, VanishedFarEndCostsNoCpuAndTheLineComesBack) {
   second.send("PMON> ");
   EXPECT_TRUE(screenShows(*state_, "PMON> ", 5000))
       << std::string(state_->terminal.screen, kScreenColumns);
+  EXPECT_GT(state_->port.readerTally.waitsPended, pendedBefore)
+      << "with the adapter back, the waits pend again";
   command(IDM_DISCONNECT);
   EXPECT_FALSE(state_->port.connected);
 }

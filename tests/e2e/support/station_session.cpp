@@ -49,10 +49,16 @@ std::vector<std::string> wineEnvironment(const std::vector<std::string>& extra) 
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     if (entry.rfind("WINE", 0) == 0 || entry.rfind("VYR_SIM_", 0) == 0 ||
-        entry.rfind("DISPLAY=", 0) == 0)
+        entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("LD_PRELOAD=", 0) == 0)
       continue;
     env.push_back(entry);
   }
+  // COM1 has the modem lines of a real port: the children are Wine's
+  // processes only, so the preload goes straight into their environment
+  // (scripts/lib/wine.sh says more).
+  const std::string preload = std::string(VYR_HOST_BUILD_DIR) + "/modem-lines";
+  if (fs::exists(preload + "/lib/i386-linux-gnu/libvyr-modem-lines.so"))
+    env.push_back("LD_PRELOAD=" + preload + "/$LIB/libvyr-modem-lines.so");
   env.push_back("WINEPREFIX=" + e2ePrefix());
   env.push_back("WINEARCH=win32");
   env.push_back("WINEDEBUG=-all");

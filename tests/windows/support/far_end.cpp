@@ -1,4 +1,5 @@
-// Loopback connection to the pty-far-end bench program (see the header).
+// Loopback connections to the pty-far-end bench program: its bytes and its
+// modem lines (see the header).
 #include "support/far_end.h"
 
 #include <winsock2.h>
@@ -16,22 +17,8 @@ struct WinsockStart {
   }
 };
 
-}  // namespace
-
-int farEndPort(const char* readyVariable) {
-  const char* ready = getenv(readyVariable);
-  if (ready == nullptr) return 0;
-  FILE* file = fopen(ready, "r");
-  if (file == nullptr) return 0;
-  char line[512];
-  int port = 0;
-  while (fgets(line, sizeof line, file))
-    if (strncmp(line, "port=", 5) == 0) port = atoi(line + 5);
-  fclose(file);
-  return port;
-}
-
-FarEnd::FarEnd(int port) {
+// A connected loopback socket, or INVALID_SOCKET.
+SOCKET connectLoopback(int port) {
   static WinsockStart started;
   SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   sockaddr_in address = {};
@@ -40,9 +27,29 @@ FarEnd::FarEnd(int port) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     closesocket(s);
-    return;
+    return INVALID_SOCKET;
   }
-  socket_ = static_cast<unsigned>(s);
+  return s;
+}
+
+}  // namespace
+
+int farEndPort(const char* readyVariable, const char* key) {
+  const char* ready = getenv(readyVariable);
+  if (ready == nullptr) return 0;
+  FILE* file = fopen(ready, "r");
+  if (file == nullptr) return 0;
+  char line[512];
+  int port = 0;
+  while (fgets(line, sizeof line, file))
+    if (strncmp(line, key, strlen(key)) == 0) port = atoi(line + strlen(key));
+  fclose(file);
+  return port;
+}
+
+FarEnd::FarEnd(int port) {
+  const SOCKET s = connectLoopback(port);
+  if (s != INVALID_SOCKET) socket_ = static_cast<unsigned>(s);
 }
 
 FarEnd::~FarEnd() {
@@ -84,4 +91,59 @@ std::string FarEnd::receive(unsigned waitMs, size_t limit) {
     received.append(buffer, n);
   }
   return received;
+}
+
+FarEndLines::FarEndLines(int controlPort) {
+  const SOCKET s = connectLoopback(controlPort);
+  if (s != INVALID_SOCKET) socket_ = static_cast<unsigned>(s);
+}
+
+FarEndLines::~FarEndLines() {
+  if (connected()) closesocket(socket_);
+}
+
+bool FarEndLines::request(const std::string& command, std::vector<std::string>* reply) {
+  const std::string line = command + "\n";
+  if (::send(socket_, line.data(), static_cast<int>(line.size()), 0) !=
+      static_cast<int>(line.size()))
+    return false;
+  // The far end answers at once; ten seconds is only against a hang.
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < 10000) {
+    size_t end;
+    while ((end = pending_.find('\n')) != std::string::npos) {
+      const std::string text = pending_.substr(0, end);
+      pending_.erase(0, end + 1);
+      if (text == "ok") return true;
+      if (text.compare(0, 3, "err") == 0) return false;
+      reply->push_back(text);
+    }
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(socket_, &readable);
+    timeval timeout = {1, 0};
+    if (select(0, &readable, nullptr, nullptr, &timeout) <= 0) continue;
+    char buffer[4096];
+    const int n = recv(socket_, buffer, static_cast<int>(sizeof buffer), 0);
+    if (n <= 0) return false;
+    pending_.append(buffer, n);
+  }
+  return false;
+}
+
+std::string FarEndLines::lines() {
+  std::vector<std::string> reply;
+  return request("lines", &reply) && reply.size() == 1 ? reply[0] : "";
+}
+
+std::vector<std::string> FarEndLines::changes() {
+  std::vector<std::string> reply, lines;
+  request("changes", &reply);
+  for (const std::string& change : reply) lines.push_back(change.substr(change.find(' ') + 1));
+  return lines;
+}
+
+bool FarEndLines::set(const std::string& line, bool raised) {
+  std::vector<std::string> reply;
+  return request("set " + line + (raised ? " 1" : " 0"), &reply);
 }

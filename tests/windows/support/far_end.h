@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class FarEnd {
  public:
@@ -19,7 +20,30 @@ class FarEnd {
   unsigned socket_ = ~0u;
 };
 
+// The far end's modem lines, through its control port: what the station's
+// DTR and RTS are and how they changed, and the far end's CTS, DSR, DCD and
+// RING (pty-far-end says the commands).
+class FarEndLines {
+ public:
+  explicit FarEndLines(int controlPort);
+  ~FarEndLines();
+  bool connected() const { return socket_ != ~0u; }
+  // "dtr=1 rts=1 cts=1 dsr=1 dcd=1 ring=0"
+  std::string lines();
+  // The station's changes of DTR and RTS since the last call, one
+  // "dtr=0|1 rts=0|1" each, in order (their times left out).
+  std::vector<std::string> changes();
+  bool set(const std::string& line, bool raised);
+
+ private:
+  // The reply's lines before its final "ok"; false on "err" or no reply.
+  bool request(const std::string& command, std::vector<std::string>* reply);
+  unsigned socket_ = ~0u;
+  std::string pending_;
+};
+
 // The loopback port of the far end set up for the Windows tests (from its
 // ready file, named by the environment variable, VYR_FAR_END_READY unless
-// another is given), or 0 when the bench has none.
-int farEndPort(const char* readyVariable = "VYR_FAR_END_READY");
+// another is given), or 0 when the bench has none. `key` picks another port
+// of the ready file ("control=" for the modem lines).
+int farEndPort(const char* readyVariable = "VYR_FAR_END_READY", const char* key = "port=");
