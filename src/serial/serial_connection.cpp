@@ -67,6 +67,7 @@ bool openAndStart(HWND mainWindow, AppState& state) {
     return false;
   }
   state.port.comHandle = port;
+  resetWriteBound(state);
 
   SetCommMask(port, EV_RXCHAR);
   SetupComm(port, kQueueSize, kQueueSize);
@@ -212,4 +213,5 @@ void disconnectSerialPort(HWND mainWindow) {
   PurgeComm(state.port.comHandle, kPurgeAll);
   CloseHandle(state.port.comHandle);
   state.port.comHandle = nullptr;
+  resetWriteBound(state);
 }

@@ -23,6 +23,9 @@ struct SerialPort {
   OVERLAPPED readOverlapped = {};
   OVERLAPPED writeOverlapped = {};
   HANDLE readerThread = nullptr;  // cleared by whoever closes its handle
+  // A write ran out its bound and none has completed since: writes wait only
+  // the short bound. Window thread only.
+  bool lineHeld = false;
 };
 
 // The serial line as stored in the settings file, applied when connecting.
