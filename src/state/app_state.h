@@ -87,6 +87,9 @@ struct AppState {
   bool caretShown = false;
 
   char iniFilePath[MAX_PATH] = {};  // found by loadSettings when empty
+  // The Windows session's end has saved the settings: the destruction that
+  // may follow does not save them again.
+  bool savedAtSessionEnd = false;
 
   // The axis of the DAC offset dialog (1..12) and the channel of the pot
   // dialog (1..8): kept from one opening to the next, 1 at start, not saved.
