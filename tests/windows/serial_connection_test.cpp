@@ -161,7 +161,9 @@ TEST_F(SerialLine, EndOfTheWindowsSessionClosesThePort) {
 }
 
 // Connect and Disconnect each give the connection's writes their full bound
-// again, whatever an earlier connection's held line left.
+// again, whatever an earlier connection's held line left. (On this bench the
+// line feed Connect sends goes through and would restore it too; Disconnect
+// sends nothing.)
 TEST_F(SerialLine, ConnectAndDisconnectRestoreTheFullWriteBound) {
   FarEnd controller(farEndPort());
   ASSERT_TRUE(controller.connected());
