@@ -44,19 +44,22 @@ LRESULT onDestroy(HWND window) {
   CloseHandle(state->port.readOverlapped.hEvent);
   CloseHandle(state->port.writeOverlapped.hEvent);
   DeleteObject(state->terminalFont);
-  saveSettings(window);
+  if (!state->savedAtSessionEnd) saveSettings(window);
   PostQuitMessage(0);
   return 0;
 }
 
 // At log-off or shutdown the process may end without WM_DESTROY: the port is
 // closed and the settings saved here, as on destruction, without the exit
-// question. Should WM_DESTROY still come, it finds the port closed and saves
-// again.
+// question. Should WM_DESTROY still come, it finds the port closed and the
+// settings saved: the session's end saves once, so a file that cannot be
+// written is reported once.
 LRESULT onEndSession(HWND window, bool ending) {
   if (!ending) return 0;
-  if (appStateOf(window)->port.connected) disconnectSerialPort(window);
-  saveSettings(window);
+  AppState* state = appStateOf(window);
+  if (state->port.connected) disconnectSerialPort(window);
+  if (!state->savedAtSessionEnd) saveSettings(window);
+  state->savedAtSessionEnd = true;
   return 0;
 }
 

@@ -85,18 +85,24 @@ void onDestroy(HWND dialog) {
 }
 
 // One press of an axis button: a controller handle for this press only, the
-// test, and the lamp. An open failure leaves the lamp as it was.
+// test, and the lamp. A controller that cannot be opened tests nothing, so
+// after its box the lamp shows fail: the pass of an earlier board must not
+// stay lit for this one.
 void testAxis(HWND dialog, const Brk320Dialog& record, int axis) {
+  const int lamp = IDC_AXIS_LAMP_FIRST + axis - 1;
   const std::optional<int32_t> handle =
       openMotionController(dialog, record.state->options.controllerId, kLowestValidHandle);
-  if (!handle) return;
+  if (!handle) {
+    CheckDlgButton(dialog, lamp, kLampFail);
+    return;
+  }
   const bool includeAux = IsDlgButtonChecked(dialog, IDC_INCLUDE_AUX) != 0;
   EntryTableAxisLibrary library;
   ReportBox report(record.reportBox);
   const AxisTestResult result = runAxisTest(library, report, *handle, axis, includeAux);
   apiEntries.KVClose(*handle);
   // An axis that was not tested shows fail: the lamp never claims a pass for it.
-  CheckDlgButton(dialog, IDC_AXIS_LAMP_FIRST + axis - 1, result.passed() ? kLampPass : kLampFail);
+  CheckDlgButton(dialog, lamp, result.passed() ? kLampPass : kLampFail);
 }
 
 INT_PTR onCommand(HWND dialog, int id) {

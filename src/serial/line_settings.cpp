@@ -5,11 +5,16 @@
 
 uint32_t writeTimeoutMultiplier(uint32_t baudRate) { return baudRate == 0 ? 0 : 19200 / baudRate; }
 
-uint32_t writeWaitLimitMs(uint32_t baudRate, uint32_t byteCount) {
+uint32_t writeWaitLimitMs(uint32_t baudRate, uint32_t byteCount, bool lineHeld) {
   const uint64_t baud = baudRate == 0 ? 110 : baudRate;
   const uint64_t lineMs = (uint64_t{byteCount} * 12 * 1000 + baud - 1) / baud;
-  const uint64_t limit = kWriteWaitSlackMs + lineMs;
+  const uint64_t limit = (lineHeld ? kHeldLineSlackMs : kWriteWaitSlackMs) + lineMs;
   return limit < 0xFFFFFFFEu ? static_cast<uint32_t>(limit) : 0xFFFFFFFEu;  // never INFINITE
+}
+
+bool lineHeldAfterWrite(bool heldBefore, bool ranOutBound, uint32_t reportCode) {
+  if (reportCode == 0) return false;
+  return ranOutBound || heldBefore;
 }
 
 uint32_t writeReportCode(bool succeeded, uint32_t systemError, uint32_t asked, uint32_t written) {

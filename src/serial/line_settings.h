@@ -15,10 +15,22 @@ uint32_t writeTimeoutMultiplier(uint32_t baudRate);
 
 // How long the station waits for a write of `byteCount` bytes before it
 // cancels it: 2 s plus the bytes' time on the line at `baudRate`, counting 12
-// bits a byte (the longest frame), rounded up. A baud rate of 0 counts as
-// 110, the slowest the station offers. Never INFINITE.
+// bits a byte (the longest frame), rounded up. On a line held by its
+// handshake (`lineHeld`: a write has run out its bound and none has completed
+// since) the slack is 250 ms instead, so a command of many lines does not
+// freeze the window for the full slack at every line; the bytes' own time
+// stays, so a line that moves again is never cut off. A baud rate of 0
+// counts as 110, the slowest the station offers. Never INFINITE.
 constexpr uint32_t kWriteWaitSlackMs = 2000;
-uint32_t writeWaitLimitMs(uint32_t baudRate, uint32_t byteCount);
+constexpr uint32_t kHeldLineSlackMs = 250;
+uint32_t writeWaitLimitMs(uint32_t baudRate, uint32_t byteCount, bool lineHeld);
+
+// Whether the line counts as held after a write's end (`reportCode` as
+// writeReportCode gives it): a write that ran out its bound and did not send
+// every byte makes it held, a write that sent every byte ends that, and any
+// other end (a failure at once, a write the port ended short by itself)
+// leaves it as it was.
+bool lineHeldAfterWrite(bool heldBefore, bool ranOutBound, uint32_t reportCode);
 
 // The code a write that ended short is reported with: the system's
 // ERROR_TIMEOUT, since a port ends a write short when its write time-out runs
@@ -26,8 +38,8 @@ uint32_t writeWaitLimitMs(uint32_t baudRate, uint32_t byteCount);
 constexpr uint32_t kShortWriteCode = 1460;
 
 // The code to report for a write's end, 0 when it sent every byte: the
-// system's error when it failed, kShortWriteCode when it succeeded with fewer
-// bytes than asked.
+// system's error when it failed (at once or after it was pending),
+// kShortWriteCode when it succeeded with fewer bytes than asked.
 uint32_t writeReportCode(bool succeeded, uint32_t systemError, uint32_t asked, uint32_t written);
 
 // Flow-control bits of the stored setting, as ticked in the settings dialog.

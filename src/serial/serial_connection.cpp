@@ -117,6 +117,7 @@ bool openAndStart(HWND mainWindow, AppState& state) {
     return false;
   }
   state.port.comHandle = port;
+  resetWriteBound(state);
 
   SetCommMask(port, EV_RXCHAR);
   SetupComm(port, kQueueSize, kQueueSize);
@@ -252,4 +253,5 @@ void disconnectSerialPort(HWND mainWindow) {
   PurgeComm(state.port.comHandle, kPurgeAll);
   CloseHandle(state.port.comHandle);
   state.port.comHandle = nullptr;
+  resetWriteBound(state);
 }

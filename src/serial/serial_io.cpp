@@ -35,13 +35,13 @@ bool finishPending(const AppState& state, OVERLAPPED* overlapped, DWORD* count, 
 }
 
 // Waits for a pending write at most `limitMs`; one that has not ended by
-// then is cancelled, and the wait goes on until the cancellation has ended
-// it (the port must be done with the caller's bytes). True when it completed;
-// otherwise `error` holds the system error it ended with.
+// then is cancelled (`ranOut`), and the wait goes on until the cancellation
+// has ended it (the port must be done with the caller's bytes). True when it
+// completed; otherwise `error` holds the system error it ended with.
 bool finishWrite(const AppState& state, OVERLAPPED* overlapped, DWORD limitMs, DWORD* count,
-                 DWORD* error) {
-  if (WaitForSingleObject(overlapped->hEvent, limitMs) == WAIT_TIMEOUT)
-    CancelIoEx(state.port.comHandle, overlapped);
+                 DWORD* error, bool* ranOut) {
+  *ranOut = WaitForSingleObject(overlapped->hEvent, limitMs) == WAIT_TIMEOUT;
+  if (*ranOut) CancelIoEx(state.port.comHandle, overlapped);
   return finishPending(state, overlapped, count, error);
 }
 
@@ -58,24 +58,30 @@ void serialWrite(HWND mainWindow, const char* bytes, DWORD count) {
 
   DWORD written = 0;
   if (WriteFile(state.port.comHandle, bytes, count, &written, &state.port.writeOverlapped)) {
-    if (written < count) comErrorReport(mainWindow, writeReportCode(true, 0, count, written));
+    const DWORD code = writeReportCode(true, 0, count, written);
+    state.port.lineHeld = lineHeldAfterWrite(state.port.lineHeld, false, code);
+    if (code != 0) comErrorReport(mainWindow, code);
     return;
   }
+  // A write that fails at once (the port gone) is reported like one that
+  // failed after it was pending, so a dead port never swallows a command.
   DWORD error = GetLastError();
-  if (error != ERROR_IO_PENDING) {
-    reportLineErrors(mainWindow, state);
-    return;
+  bool completed = false, ranOut = false;
+  if (error == ERROR_IO_PENDING) {
+    // A line held by its handshake would keep the write, and the window, for
+    // ever: the wait is bounded by the bytes' time on the line, with a short
+    // slack once a write has run out its bound.
+    const DWORD limitMs = writeWaitLimitMs(state.line.baudRate, count, state.port.lineHeld);
+    completed = finishWrite(state, &state.port.writeOverlapped, limitMs, &written, &error, &ranOut);
   }
-  // A line held by its handshake would keep the write, and the window, for
-  // ever: the wait is bounded by the bytes' time on the line.
-  const bool completed =
-      finishWrite(state, &state.port.writeOverlapped, writeWaitLimitMs(state.line.baudRate, count),
-                  &written, &error);
   const DWORD code = writeReportCode(completed, error, count, written);
+  state.port.lineHeld = lineHeldAfterWrite(state.port.lineHeld, ranOut, code);
   if (code == 0) return;
   comErrorReport(mainWindow, code);
   reportLineErrors(mainWindow, state);
 }
+
+void resetWriteBound(AppState& state) { state.port.lineHeld = false; }
 
 void sendTypedKey(HWND mainWindow, uint8_t byte) {
   AppState* state = appStateOf(mainWindow);

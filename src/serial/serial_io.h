@@ -10,11 +10,17 @@
 struct AppState;
 
 // Sends exactly `count` bytes and waits for the write to end, at most
-// writeWaitLimitMs (then the write is cancelled); adds no line ending.
-// Failures, cancellations and writes that end with fewer bytes than asked
-// are reported only as terminal text. With no open port it sends nothing,
-// reports nothing and returns at once.
+// writeWaitLimitMs (then the write is cancelled); adds no line ending. After
+// a write has run out its bound, the connection's writes wait the short
+// bound until one completes. Failures (at once or after waiting),
+// cancellations and writes that end with fewer bytes than asked are reported
+// only as terminal text. With no open port it sends nothing, reports nothing
+// and returns at once.
 void serialWrite(HWND mainWindow, const char* bytes, DWORD count);
+
+// Gives the connection's writes their full bound again; connect and
+// disconnect call it.
+void resetWriteBound(AppState& state);
 
 // A key the operator typed in the main window (WM_CHAR): sent while
 // connected, and also written to the terminal when local echo is on.

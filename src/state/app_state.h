@@ -28,6 +28,9 @@ struct SerialPort {
   // its that clearing the event mask did not end.
   HANDLE readerStop = nullptr;
   ReaderTally readerTally;  // how the reader's waits ended, since start-up
+  // A write ran out its bound and none has completed since: writes wait only
+  // the short bound. Window thread only.
+  bool lineHeld = false;
 };
 
 // The serial line as stored in the settings file, applied when connecting.
@@ -89,6 +92,9 @@ struct AppState {
   bool caretShown = false;
 
   char iniFilePath[MAX_PATH] = {};  // found by loadSettings when empty
+  // The Windows session's end has saved the settings: the destruction that
+  // may follow does not save them again.
+  bool savedAtSessionEnd = false;
 
   // The axis of the DAC offset dialog (1..12) and the channel of the pot
   // dialog (1..8): kept from one opening to the next, 1 at start, not saved.

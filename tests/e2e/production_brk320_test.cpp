@@ -150,7 +150,10 @@ TEST_F(Brk320Dialog, ReportsEachAxisAndShowsItsLamp) {
   for (int axis : {6, 7, 8}) EXPECT_EQ(lamp(axis), "0") << "untouched axes stay grey";
 }
 
-TEST_F(Brk320Dialog, ControllerThatCannotBeOpenedLeavesTheLamp) {
+// A press whose controller cannot be opened shows its box, tests nothing and
+// lights the lamp red: the green of an earlier board must not stay lit.
+// Each case starts with the lamp green (the first from a real pass).
+TEST_F(Brk320Dialog, ControllerThatCannotBeOpenedFailsTheLamp) {
   vctl::SimProcess& controller = station().controller();
   std::string report;
   press(1, &report);
@@ -175,6 +178,8 @@ TEST_F(Brk320Dialog, ControllerThatCannotBeOpenedLeavesTheLamp) {
       ASSERT_EQ(controller.stop(), 0);
     }
     station().drive("set-text " + control(kReportBox) + " unchanged");
+    station().drive("set-check " + control(lampOf(1)) + " 1");
+    ASSERT_EQ(lamp(1), "1");
     station().drive("click " + control(buttonOf(1)));
     ASSERT_EQ(station().drive("wait-dialog Error 20000"), "ok");
     const std::string text = station().value("box-text Error");
@@ -188,7 +193,8 @@ TEST_F(Brk320Dialog, ControllerThatCannotBeOpenedLeavesTheLamp) {
     }
     station().drive("click Error 1");
     ASSERT_EQ(station().drive("gone Error 5000"), "ok");
-    EXPECT_EQ(lamp(1), "1") << "the lamp keeps the last completed test";
+    EXPECT_EQ(lamp(1), "2") << "not tested, so not a pass";
+    for (int axis = 2; axis <= 8; ++axis) EXPECT_EQ(lamp(axis), "0") << "axis " << axis;
     EXPECT_EQ(station().value("get-text " + control(kReportBox)), "unchanged") << "no test ran";
   }
   station().drive("click " + control(1));

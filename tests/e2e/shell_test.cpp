@@ -140,8 +140,9 @@ TEST(StationWindow, AsksBeforeClosingAndSavesTheSettings) {
 
 // Log-off while connected: the station agrees without its exit question; an
 // ending that is called off changes nothing; the session's end frees the
-// port and saves the settings (the system would then end the process).
-TEST(StationWindow, EndOfTheWindowsSessionSavesTheSettingsAndFreesThePort) {
+// port and saves the settings (the system would then end the process). Should
+// the window still be closed after it, nothing more is saved.
+TEST(StationWindow, EndOfTheWindowsSessionSavesTheSettingsOnceAndFreesThePort) {
   StationOptions options;
   options.extraSettings = "[General]\r\nPromptOnExit=true\r\n";
   options.connect = true;
@@ -165,10 +166,12 @@ TEST(StationWindow, EndOfTheWindowsSessionSavesTheSettingsAndFreesThePort) {
   station.drive("command 1000");
   EXPECT_EQ(receivedWithin(station, "\n", 5000), "\n");
 
+  fs::remove(station.settingsFile());
   station.drive("close");
   ASSERT_EQ(station.drive("wait-dialog \"Exit VYR ETH\" 10000"), "ok");
   station.drive("click \"Exit VYR ETH\" 1");
   EXPECT_EQ(station.waitForExit(15000), 0);
+  EXPECT_FALSE(fs::exists(station.settingsFile())) << "saved once, at the session's end";
 }
 
 }  // namespace

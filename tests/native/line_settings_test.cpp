@@ -16,25 +16,56 @@ TEST(LineSettings, WriteTimeoutMultiplierPerBaudRate) {
     EXPECT_EQ(writeTimeoutMultiplier(row.baud), row.multiplier) << row.baud << " baud";
 }
 
-TEST(LineSettings, WriteWaitIsTwoSecondsPlusTheBytesOnTheLine) {
+TEST(LineSettings, WriteWaitIsASlackPlusTheBytesOnTheLine) {
   const struct {
     const char* name;
     uint32_t baud;
     uint32_t bytes;
+    bool held;
     uint32_t limitMs;
   } rows[] = {
-      {"nothing", 38400, 0, 2000},
-      {"one byte at 38400, rounded up", 38400, 1, 2001},
-      {"line feed at 9600", 9600, 1, 2002},
-      {"3200 bytes at 38400", 38400, 3200, 3000},
-      {"8192 bytes at 115200", 115200, 8192, 2854},
-      {"80 bytes at 110", 110, 80, 2000 + 8728},
-      {"baud 0 counts as 110", 0, 80, 2000 + 8728},
-      {"long write at 110", 110, 0xFFFFFFFFu / 1000, 2000 + 468541855},
-      {"longest write at 110 is capped short of INFINITE", 110, 0xFFFFFFFFu, 0xFFFFFFFEu},
+      {"nothing", 38400, 0, false, 2000},
+      {"one byte at 38400, rounded up", 38400, 1, false, 2001},
+      {"line feed at 9600", 9600, 1, false, 2002},
+      {"3200 bytes at 38400", 38400, 3200, false, 3000},
+      {"8192 bytes at 115200", 115200, 8192, false, 2854},
+      {"80 bytes at 110", 110, 80, false, 2000 + 8728},
+      {"baud 0 counts as 110", 0, 80, false, 2000 + 8728},
+      {"long write at 110", 110, 0xFFFFFFFFu / 1000, false, 2000 + 468541855},
+      {"longest write at 110 is capped short of INFINITE", 110, 0xFFFFFFFFu, false, 0xFFFFFFFEu},
+      {"held line: nothing", 38400, 0, true, 250},
+      {"held line: pattern line of the DAC test at 38400", 38400, 39, true, 250 + 13},
+      {"held line: 8192 bytes at 115200", 115200, 8192, true, 250 + 854},
+      {"held line keeps the bytes' time: 80 bytes at 110", 110, 80, true, 250 + 8728},
+      {"held line, longest write still capped", 110, 0xFFFFFFFFu, true, 0xFFFFFFFEu},
   };
   for (const auto& row : rows)
-    EXPECT_EQ(writeWaitLimitMs(row.baud, row.bytes), row.limitMs) << row.name;
+    EXPECT_EQ(writeWaitLimitMs(row.baud, row.bytes, row.held), row.limitMs) << row.name;
+}
+
+// A write that ran out its bound makes the line count as held until a write
+// sends every byte; other failures leave it as it was.
+TEST(LineSettings, LineIsHeldFromAWriteThatRanOutItsBoundUntilOneCompletes) {
+  const struct {
+    const char* name;
+    bool heldBefore;
+    bool ranOut;
+    uint32_t code;
+    bool heldAfter;
+  } rows[] = {
+      {"full bound ran out, cancelled", false, true, 995, true},
+      {"short bound ran out, cancelled", true, true, 995, true},
+      {"ran out and ended short", false, true, kShortWriteCode, true},
+      {"ran out but every byte went before the cancel took", true, true, 0, false},
+      {"completed write restores the full bound", true, false, 0, false},
+      {"completed write on a free line", false, false, 0, false},
+      {"failed at once while held", true, false, 31, true},
+      {"failed at once on a free line", false, false, 31, false},
+      {"port ended it short while held", true, false, kShortWriteCode, true},
+      {"port ended it short on a free line", false, false, kShortWriteCode, false},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(lineHeldAfterWrite(row.heldBefore, row.ranOut, row.code), row.heldAfter) << row.name;
 }
 
 TEST(LineSettings, WriteEndsAreJudgedByResultAndCount) {
@@ -51,6 +82,7 @@ TEST(LineSettings, WriteEndsAreJudgedByResultAndCount) {
       {"none written", true, 0, 8192, 0, kShortWriteCode},
       {"cancelled", false, 995, 8192, 64, 995},
       {"failed with every byte counted", false, 31, 3, 3, 31},
+      {"failed at once, the port gone", false, 21, 3, 0, 21},
   };
   for (const auto& row : rows)
     EXPECT_EQ(writeReportCode(row.succeeded, row.error, row.asked, row.written), row.code)

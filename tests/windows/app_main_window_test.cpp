@@ -183,8 +183,9 @@ TEST_F(MainWindow, ConnectionFailureWarnsAndExitAsksAQuestion) {
 
 // At log-off or shutdown: the query is agreed to without the exit question,
 // an ending that is called off changes nothing, and the session's end saves
-// the settings as destruction does; a destruction after it saves again.
-TEST_F(MainWindow, EndOfTheWindowsSessionSavesTheSettings) {
+// the settings as destruction does; a destruction after it saves nothing
+// more.
+TEST_F(MainWindow, EndOfTheWindowsSessionSavesTheSettingsOnce) {
   open();
   char iniPath[MAX_PATH];
   computeSettingsFilePath(iniPath);
@@ -206,8 +207,35 @@ TEST_F(MainWindow, EndOfTheWindowsSessionSavesTheSettings) {
 
   state_->options.controllerIp = "127.0.0.10";
   DestroyWindow(window_);
-  EXPECT_EQ(iniValue(iniPath, "Controller", "IP"), "127.0.0.10");
+  EXPECT_EQ(iniValue(iniPath, "Controller", "IP"), "127.0.0.9")
+      << "saved once, at the session's end";
   EXPECT_TRUE(boxes.seen().empty()) << boxes.seen()[0].caption << ": " << boxes.seen()[0].text;
+}
+
+// A settings file that cannot be written (its folder is missing) at the
+// session's end: one box "Error" for the ending and the destruction after
+// it together, the session's only save.
+TEST_F(MainWindow, EndOfTheWindowsSessionReportsAnUnwritableFileOnce) {
+  open();
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string folder =
+      std::string(temp) + "vyr-session-missing-" + std::to_string(GetCurrentProcessId());
+  removeTree(folder);
+  const std::string path = folder + "\\vyr_eth.ini";
+  lstrcpynA(state_->iniFilePath, path.c_str(), MAX_PATH);
+
+  std::vector<SeenBox> shown;
+  {
+    BoxWatcher boxes({"Error"});
+    EXPECT_EQ(SendMessageA(window_, WM_ENDSESSION, TRUE, 0), 0);
+    DestroyWindow(window_);
+    shown = boxes.seen();
+  }
+  ASSERT_EQ(shown.size(), 1u) << "one save, one box";
+  EXPECT_EQ(shown[0].text, "Unable to save the settings to " + path + ", error: 3");
+  EXPECT_EQ(shown[0].style, UINT(MB_ICONERROR | MB_OK));
+  EXPECT_EQ(GetFileAttributesA(folder.c_str()), INVALID_FILE_ATTRIBUTES) << "no folder is made";
 }
 
 // First start on a PC without the station's folders: the path question

@@ -285,7 +285,11 @@ struct OpenRow {
   const char* message;  // nullptr: the handle is good
 };
 
-TEST_F(Brk320Dialog, HandleIsTheLowSixteenBitsOfTheOpenResult) {
+// A press whose controller cannot be opened shows the box, runs no test and
+// sets the lamp to fail, whatever an earlier board showed there: each row
+// starts from a pass on the lamp. The handle is the low 16 bits of what
+// KVOpen returns, taken as signed.
+TEST_F(Brk320Dialog, FailedOpenShowsItsBoxAndTheLampFails) {
   const OpenRow rows[] = {
       {"zero", 0x00000000u, "Unable to open KVAPI handle to controller, error: 0"},
       {"negative error", 0xFFFFFFF6u, "Unable to open KVAPI handle to controller, error: -10"},
@@ -293,9 +297,10 @@ TEST_F(Brk320Dialog, HandleIsTheLowSixteenBitsOfTheOpenResult) {
       {"low half negative", 0x0001FFFFu, "Unable to open KVAPI handle to controller, error: -1"},
       {"high half ignored", 0x12340007u, nullptr},
   };
-  press(6);  // a pass to keep through the failed opens
-  ASSERT_EQ(lampOf(dialog_, 6), 1u);
   for (const OpenRow& row : rows) {
+    controller.openResult = 5;
+    press(6);  // the pass of an earlier board
+    ASSERT_EQ(lampOf(dialog_, 6), 1u) << row.name;
     controller.calls.clear();
     controller.openResult = static_cast<int32_t>(row.openResult);
     if (row.message != nullptr) {
@@ -310,11 +315,15 @@ TEST_F(Brk320Dialog, HandleIsTheLowSixteenBitsOfTheOpenResult) {
       EXPECT_EQ(boxes[0].owner, dialog_) << row.name;
       EXPECT_EQ(boxes[0].style, UINT(MB_ICONERROR | MB_OK)) << row.name;
       EXPECT_EQ(controller.calls, std::vector<std::string>{"KVOpen 17 2 \"\""}) << row.name;
-      EXPECT_EQ(lampOf(dialog_, 6), 1u) << row.name << ": lamp unchanged";
-      EXPECT_EQ(reportOf(dialog_).rfind("Testing axis #6\r\n", 0), 0u) << row.name;
+      EXPECT_EQ(lampOf(dialog_, 6), 2u) << row.name << ": not tested, so not a pass";
+      EXPECT_EQ(reportOf(dialog_).rfind("Testing axis #6\r\n", 0), 0u)
+          << row.name << ": the report of the earlier test stays";
+      for (int axis = 1; axis <= 8; ++axis)
+        if (axis != 6) EXPECT_EQ(lampOf(dialog_, axis), 0u) << row.name << ": axis " << axis;
     } else {
       press(6);
       EXPECT_EQ(controller.calls.back(), "KVClose 7") << row.name;
+      EXPECT_EQ(lampOf(dialog_, 6), 1u) << row.name;
     }
   }
 }

@@ -1,9 +1,9 @@
 // A port whose far end is gone while connected, as when a USB-serial adapter
-// is pulled: the reader thread must not spin on the dead port, Disconnect
-// must return, and Connect must work again once a far end is back. COM3's
-// far end (pty-vanishing-end) pulls its adapter when the test's connection
-// to it goes (the modem calls fail, the pseudo-terminal closes), and opens a
-// new one, with modem lines, for the next connection.
+// is pulled: the reader thread must not spin on the dead port, a write to it
+// is reported, Disconnect must return, and Connect must work again once a far
+// end is back. COM3's far end (pty-vanishing-end) pulls its adapter when the
+// test's connection to it goes (the modem calls fail, the pseudo-terminal
+// closes), and opens a new one, with modem lines, for the next connection.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -108,6 +108,44 @@ TEST_F(DeadPort, VanishedFarEndCostsNoCpuAndTheLineComesBack) {
       << std::string(state_->terminal.screen, kScreenColumns);
   EXPECT_GT(state_->port.readerTally.waitsPended, pendedBefore)
       << "with the adapter back, the waits pend again";
+  command(IDM_DISCONNECT);
+  EXPECT_FALSE(state_->port.connected);
+}
+
+// A write to the dead port fails at once: the station reports it with its
+// system error, so a command never vanishes without a trace. Wine fails such
+// a write with ERROR_NOT_READY (21) and cannot read the line errors of the
+// dead port, so the report is the system error alone.
+TEST_F(DeadPort, WriteToTheDeadPortIsReportedWithItsSystemError) {
+  {
+    FarEnd first(port_);
+    ASSERT_TRUE(farEndReady(first));
+    command(IDM_CONNECT);
+    ASSERT_TRUE(state_->port.connected);
+    EXPECT_EQ(first.receive(2000, 1), "\n");
+  }
+  FarEnd second(port_);
+  ASSERT_TRUE(farEndReady(second));
+  ASSERT_TRUE(state_->port.connected);
+
+  // What the platform says about a write to this port, beside the station.
+  OVERLAPPED probe = {};
+  probe.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  DWORD written = 0;
+  EXPECT_FALSE(WriteFile(state_->port.comHandle, "x", 1, &written, &probe));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_NOT_READY}) << "the write fails at once";
+  DWORD errors = 0;
+  COMSTAT status = {};
+  EXPECT_FALSE(ClearCommError(state_->port.comHandle, &errors, &status)) << "no line errors";
+  CloseHandle(probe.hEvent);
+
+  serialWrite(window_, "ve\r", 3);
+  const std::string report = "<Com Error 0x15>";
+  EXPECT_EQ(std::string(state_->terminal.screen, kScreenColumns),
+            report + std::string(kScreenColumns - report.size(), ' '));
+  serialWrite(window_, "ve\r", 3);
+  EXPECT_EQ(std::string(state_->terminal.screen, 2 * report.size()), report + report)
+      << "every failed write is reported";
   command(IDM_DISCONNECT);
   EXPECT_FALSE(state_->port.connected);
 }
