@@ -7,6 +7,7 @@
 
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "app/settings_file.h"
 #include "app/settings_table.h"
@@ -359,6 +360,60 @@ TEST(SettingsFile, FileThatCannotBeWrittenIsReportedOncePerSave) {
   }
   EXPECT_EQ(GetFileAttributesA(folder.c_str()), INVALID_FILE_ATTRIBUTES) << "no folder is made";
   EXPECT_EQ(window.state().options.controllerIp, "127.0.0.5");
+}
+
+// A new settings file holds its sections and keys in the order the station
+// has always written them, which technicians' hand-kept files follow too.
+// The order is written out here, apart from the station's own table.
+TEST(SettingsFile, NewFileHoldsEverySectionAndKeyInItsOrder) {
+  ScratchFile file;
+  RecordWindow window(file.path());
+  ASSERT_TRUE(saveSettings(window.hwnd()));
+
+  const std::vector<std::string> expected = {"[General]",
+                                             "PromptOnExit",
+                                             "DeveloperMode",
+                                             "[Paths]",
+                                             "BasePath",
+                                             "ExePath",
+                                             "ConfigPath",
+                                             "FpgaPath",
+                                             "MacroPath",
+                                             "RtemsPath",
+                                             "LastUsedPath",
+                                             "[Controller]",
+                                             "IP",
+                                             "ID",
+                                             "[Window]",
+                                             "XPos",
+                                             "YPos",
+                                             "Width",
+                                             "Height",
+                                             "Background",
+                                             "Foreground",
+                                             "[Serial Port]",
+                                             "AutoWrap",
+                                             "BaudRate",
+                                             "ByteSize",
+                                             "DisplayErrors",
+                                             "FlowControl",
+                                             "LocalEcho",
+                                             "NewLine",
+                                             "Parity",
+                                             "Port",
+                                             "StopBits",
+                                             "XonXoff"};
+  std::vector<std::string> found;
+  const std::string text = file.read();
+  for (size_t start = 0, end; start < text.size(); start = end + 1) {
+    end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    found.push_back(line[0] == '[' ? line : line.substr(0, line.find('=')));
+  }
+  EXPECT_EQ(found, expected) << text;
 }
 
 TEST_F(StationRoots, MinimisedWindowLeavesThePlacementInTheFile) {
