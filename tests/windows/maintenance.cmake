@@ -30,4 +30,6 @@ gtest_discover_tests(maintenance_tool_deadline_test DISCOVERY_TIMEOUT 300
 add_windows_test(maintenance_serial_line_test maintenance_serial_line_test.cpp
                  PROPERTIES ${far_end_properties})
 target_link_libraries(maintenance_serial_line_test PRIVATE maintenance_bench)
+# Its pauses are stamped where the station makes them (support/serial_write_stamps).
+target_link_options(maintenance_serial_line_test PRIVATE -Wl,--wrap=_Z11serialWriteP6HWND__PKcm)
 add_dependencies(maintenance_serial_line_test maintenance_test_tool)

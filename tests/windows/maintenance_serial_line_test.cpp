@@ -1,8 +1,9 @@
 // The boot monitor commands on a real serial line: the main window connected
 // to COM2, the test as the controller at the far end, each menu command sent
-// to the window. The far end checks the exact bytes and measures the pauses
-// between the commands (and after the last one, against the command's
-// return).
+// to the window. The far end checks the exact bytes; the pauses between the
+// commands (and after the last one, against the command's return) are
+// measured where the station makes them, from its serialWrite calls (the
+// program is linked with serialWrite wrapped).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -20,16 +21,16 @@
 #include "state/app_state.h"
 #include "support/box_watcher.h"
 #include "support/far_end.h"
+#include "support/serial_write_stamps.h"
 #include "support/station_window.h"
 
 namespace {
 
 struct Chunk {
-  DWORD at;  // timeGetTime when it arrived
   std::string bytes;
 };
 
-// Collects what the station sends, stamped as it arrives.
+// Collects what the station sends as it arrives.
 class Listener {
  public:
   explicit Listener(FarEnd& controller) : controller_(controller) {
@@ -38,7 +39,7 @@ class Listener {
         std::string bytes = controller_.receive(5);
         if (bytes.empty()) continue;
         std::lock_guard<std::mutex> lock(mutex_);
-        chunks_.push_back({timeGetTime(), bytes});
+        chunks_.push_back({bytes});
       }
     });
   }
@@ -95,10 +96,13 @@ struct CommandRow {
   const char* image;  // sent by TFTP after the steps, or null
 };
 
-// Tolerances: the far end polls every few milliseconds, and a loaded machine
-// may stretch a pause but never shorten it.
-constexpr int32_t kEarlyMs = 30;
-constexpr int32_t kLateMs = 600;
+// Tolerances of a pause, measured from one write's return to the next one's
+// call: early by at most the millisecond clock's step (the pause is a Sleep,
+// and both it and timeGetTime count whole milliseconds); late by at most the
+// time a loaded machine may keep the window thread from running after its
+// Sleep ends, far more than a scheduler's slice.
+constexpr int32_t kEarlyMs = 1;
+constexpr int32_t kLateMs = 250;
 
 class BootMonitorLine : public ::testing::Test {
  protected:
@@ -160,32 +164,31 @@ TEST_F(BootMonitorLine, CommandsGoOutExactlyWithTheirPauses) {
 
   for (const CommandRow& row : rows) {
     DeleteFileA((bench.tools() + "tool_record.txt").c_str());
+    serial_write_stamps::take();
     SendMessageA(window_, WM_COMMAND, row.id, 0);
     const DWORD returnedAt = timeGetTime();
     std::string expected, received;
     for (const Step& step : row.steps) expected += step.bytes;
-    const std::vector<Chunk> chunks = listener.takeAtLeast(expected.size(), 5000);
-    for (const Chunk& chunk : chunks) received += chunk.bytes;
+    for (const Chunk& chunk : listener.takeAtLeast(expected.size(), 5000)) received += chunk.bytes;
     EXPECT_EQ(received, expected) << row.name;
-    if (received != expected) continue;
 
-    // The arrival time of each command's first byte.
-    std::vector<DWORD> startedAt;
-    size_t offset = 0, chunkIndex = 0, chunkEnd = chunks[0].bytes.size();
-    for (const Step& step : row.steps) {
-      while (offset >= chunkEnd) chunkEnd += chunks[++chunkIndex].bytes.size();
-      startedAt.push_back(chunks[chunkIndex].at);
-      offset += step.bytes.size();
-    }
-    for (size_t i = 0; i + 1 < row.steps.size(); ++i) {
-      const int32_t gap = millisecondsBetween(startedAt[i], startedAt[i + 1]);
+    const std::vector<serial_write_stamps::StampedWrite> writes = serial_write_stamps::take();
+    ASSERT_EQ(writes.size(), row.steps.size()) << row.name << ": one write per command";
+    for (size_t i = 0; i < writes.size(); ++i)
+      EXPECT_EQ(writes[i].bytes, row.steps[i].bytes) << row.name << " step " << i;
+    for (size_t i = 0; i + 1 < writes.size(); ++i) {
+      const int32_t gap = millisecondsBetween(writes[i].returned, writes[i + 1].began);
       EXPECT_GE(gap, row.steps[i].pauseAfterMs - kEarlyMs) << row.name << " after step " << i;
       EXPECT_LE(gap, row.steps[i].pauseAfterMs + kLateMs) << row.name << " after step " << i;
     }
-    // Bytes sent without a pause may be stamped a little after the return.
-    const int32_t tail = millisecondsBetween(startedAt.back(), returnedAt);
+    // After the last command the station pauses and then returns; a load's
+    // image transfer (a child tftp.exe) follows the pause, so it has no
+    // upper bound of its own there.
+    const int32_t tail = millisecondsBetween(writes.back().returned, returnedAt);
     EXPECT_GE(tail, row.steps.back().pauseAfterMs - kEarlyMs) << row.name << ": end";
-    EXPECT_LE(tail, row.steps.back().pauseAfterMs + kLateMs) << row.name << ": end";
+    if (row.image == nullptr) {
+      EXPECT_LE(tail, row.steps.back().pauseAfterMs + kLateMs) << row.name << ": end";
+    }
 
     if (row.image != nullptr) {
       ASSERT_TRUE(bench.lastRun()) << row.name << ": no image transfer";

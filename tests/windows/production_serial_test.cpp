@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <atomic>
 #include <vector>
 
 #include "production/production_commands.h"
@@ -149,11 +150,40 @@ class ProductionLine : public ::testing::Test {
   // Exactly these bytes arrive, and nothing after them.
   void expectLine(const std::string& expected, const std::string& why) {
     EXPECT_EQ(controller_->receive(2000, expected.size()), expected) << why;
-    EXPECT_EQ(controller_->receive(100), "") << why << ": nothing more";
+    expectSilence(why + ": nothing more");
   }
-  void expectSilence(const std::string& why) { EXPECT_EQ(controller_->receive(300), "") << why; }
+  // Nothing was sent: a key typed now (through the window, so after whatever
+  // the station had sent) is the next byte on the line. The window's thread
+  // takes the key while it runs a dialog or is the caller; once a dialog has
+  // ended, the operator's thread leaves the check to the window's thread,
+  // which makes it when the dialog's run is over (it is then waiting for the
+  // operator and could take no key).
+  void expectSilence(const std::string& why) {
+    const bool windowThread = GetWindowThreadProcessId(window_, nullptr) == GetCurrentThreadId();
+    // A dialog that is ending is hidden first (EndDialog), its run over soon.
+    if (!windowThread && (modal_ == nullptr || !IsWindowVisible(modal_))) {
+      deferredSilence_.push_back(why);
+      return;
+    }
+    DWORD_PTR ignored = 0;
+    EXPECT_NE(SendMessageTimeoutA(window_, WM_CHAR, '#', 0, SMTO_NORMAL, 10000, &ignored), 0)
+        << why << ": the window took no key";
+    EXPECT_EQ(controller_->receive(2000, 1), "#") << why;
+  }
+  ModalRun runDialog(const char* caption, const std::function<INT_PTR()>& open,
+                     const std::function<void(HWND)>& work) {
+    ModalRun run = runModal(caption, open, [&](HWND dialog) {
+      modal_ = dialog;
+      work(dialog);
+    });
+    modal_ = nullptr;
+    std::vector<std::string> deferred;
+    deferred.swap(deferredSilence_);
+    for (const std::string& why : deferred) expectSilence(why);
+    return run;
+  }
   ModalRun openFromMenu(WORD command, const char* caption, const std::function<void(HWND)>& work) {
-    return runModal(
+    return runDialog(
         caption,
         [&] {
           SendMessageA(window_, WM_COMMAND, command, 0);
@@ -163,7 +193,7 @@ class ProductionLine : public ::testing::Test {
   }
   ModalRun openDirectly(const char* name, DLGPROC procedure, int32_t* selection,
                         const char* caption, const std::function<void(HWND)>& work) {
-    return runModal(
+    return runDialog(
         caption,
         [&] {
           return DialogBoxParamA(GetModuleHandleA(nullptr), name, window_, procedure,
@@ -174,6 +204,8 @@ class ProductionLine : public ::testing::Test {
 
   std::unique_ptr<FarEnd> controller_;
   HWND window_ = nullptr;
+  std::atomic<HWND> modal_{nullptr};          // the dialog the operator works on
+  std::vector<std::string> deferredSilence_;  // checks left to the window's thread
 };
 
 struct ButtonRow {
@@ -358,10 +390,13 @@ TEST(DacTest, TogglesWithoutAPortAndSendsNothing) {
   const bool checkedOnce = dacTestChecked(window);
   SendMessageA(window, WM_COMMAND, IDM_DAC_TEST, 0);
   const bool checkedTwice = dacTestChecked(window);
+  // Connected now, the window's first byte on the line is the connect's line
+  // feed: the toggles left nothing behind.
+  SendMessageA(window, WM_COMMAND, IDM_CONNECT, 0);
+  EXPECT_EQ(controller.receive(2000, 1), "\n");
   DestroyWindow(window);
   EXPECT_TRUE(checkedOnce);
   EXPECT_FALSE(checkedTwice);
-  EXPECT_EQ(controller.receive(300), "");
 }
 
 TEST_F(ProductionLine, Brk310SendsNothingAfterAFailedUpload) {

@@ -72,10 +72,13 @@ TEST_F(SerialBench, BytesCrossInBothDirections) {
   }
   CloseHandle(wait.hEvent);
   EXPECT_TRUE(mask & EV_RXCHAR) << "mask " << mask;
-  Sleep(200);
+  // Until all 200 are queued (they arrive in pieces), at most 5 s.
   COMSTAT status = {};
   DWORD errors = 0;
-  ASSERT_TRUE(ClearCommError(port_, &errors, &status)) << GetLastError();
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(5)) {
+    ASSERT_TRUE(ClearCommError(port_, &errors, &status)) << GetLastError();
+    if (status.cbInQue >= 200) break;
+  }
   EXPECT_EQ(status.cbInQue, 200u);
   char buffer[256];
   OVERLAPPED read = {};

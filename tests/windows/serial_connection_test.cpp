@@ -110,7 +110,10 @@ TEST_F(SerialLine, ConnectSendsOneLineFeedAndDisconnectTakesItDown) {
   EXPECT_EQ(windowTitle(window_), "VYR-ETH - Unconnected");
 
   serialWrite(window_, "lost\r", 5);  // no port: nothing is sent
-  EXPECT_EQ(controller.receive(300), "");
+  // Connected again, the first byte on the line is the connect's line feed.
+  command(IDM_CONNECT);
+  EXPECT_EQ(controller.receive(2000, 1), "\n");
+  command(IDM_DISCONNECT);
 }
 
 TEST_F(SerialLine, DisconnectReturnsWhileTheControllerSendsAtFullSpeed) {
@@ -266,7 +269,12 @@ TEST_F(SerialLine, ReadsTakeAtMostEightyQueuedBytes) {
 
   EXPECT_EQ(readSerialChunk(window_, *state_, buffer), 0u) << "empty queue";
   controller.send(std::string(200, 'r'));
-  Sleep(300);
+  // Until all 200 are queued (they arrive in pieces), at most 5 s.
+  COMSTAT status = {};
+  DWORD errors = 0;
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(5))
+    if (ClearCommError(state_->port.comHandle, &errors, &status) && status.cbInQue >= 200) break;
+  ASSERT_EQ(status.cbInQue, 200u);
   EXPECT_EQ(readSerialChunk(window_, *state_, buffer), 80u);
   EXPECT_EQ(readSerialChunk(window_, *state_, buffer), 80u);
   EXPECT_EQ(readSerialChunk(window_, *state_, buffer), 40u);
