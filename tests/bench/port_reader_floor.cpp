@@ -1,16 +1,22 @@
-// The floor of the station's ingest and latency figures: a bare program that
-// opens COMn as the station does (overlapped, the same event mask, queue
-// sizes and time-outs), waits for received characters and reads what is
-// queued in 80-byte chunks, with no window and no screen; a thread of this
-// program plays the far end through the pty-far-end relay.
+// The floor of the station's ingest, latency and idle figures: a bare
+// program that opens COMn as the station does (overlapped, the same event
+// mask, queue sizes and time-outs), waits for received characters and reads
+// what is queued in 80-byte chunks, with no window and no screen; a thread of
+// this program plays the far end through the pty-far-end relay.
 //
 //   port-reader-floor.exe ingest COM_NUMBER FAR_PORT BYTES
 //     the same numbered lines as terminal-bench.exe, every byte checked;
 //   port-reader-floor.exe latency COM_NUMBER FAR_PORT PROBES
-//     the same probe lines, each timed from its send until it has been read.
+//     the same probe lines, each timed from its send until it has been read;
+//   port-reader-floor.exe idle COM_NUMBER
+//     holds one pending wait for a received character and nothing else, for
+//     whoever measures its CPU from outside: prints "pending" once the wait
+//     has pended for a moment, "ended error=N" if the wait ends (the far end
+//     gone: the program then holds the port with nothing in flight), and
+//     exits when its standard input ends.
 //
 // Prints "key=value" lines as terminal-bench.exe does; exit 0 when every byte
-// arrived unchanged (every probe arrived).
+// arrived unchanged (every probe arrived; the idle wait pended).
 #include "bench_far_end.h"
 
 #include <algorithm>
@@ -124,6 +130,23 @@ double quantile(std::vector<double> values, double q) {
   return values[std::min(index, values.size() - 1)];
 }
 
+// How the reader's waits ended: pended (then completed or not), or failed
+// at once. With modem lines on the bench's ports the waits pend.
+struct WaitCounts {
+  unsigned pended = 0, failed = 0;
+};
+WaitCounts waits;
+
+// Ends a wait that is still pending: a new event mask ends it (Windows
+// completes it with an empty mask, Wine cancels it; Wine's wait ignores
+// CancelIo), then the mask is set again.
+void endPendingWait(HANDLE port, OVERLAPPED& wait) {
+  SetCommMask(port, 0);
+  if (WaitForSingleObject(wait.hEvent, 2000) == WAIT_TIMEOUT) CancelIoEx(port, &wait);
+  WaitForSingleObject(wait.hEvent, 2000);
+  SetCommMask(port, EV_RXCHAR);
+}
+
 // The reader's loop, as the station's reader thread waits and reads; each
 // chunk goes to `take`. Runs until `finished` or nothing came for 10 s.
 template <typename Take, typename Finished>
@@ -134,13 +157,22 @@ void readPort(HANDLE port, Take take, Finished finished) {
   DWORD lastMove = GetTickCount();
   while (!finished() && !sendFailed && GetTickCount() - lastMove < 10000) {
     DWORD mask = 0, ignored = 0;
-    if (!WaitCommEvent(port, &mask, &wait) && GetLastError() == ERROR_IO_PENDING) {
-      if (WaitForSingleObject(wait.hEvent, 1000) == WAIT_TIMEOUT) {
-        CancelIo(port);
-        GetOverlappedResult(port, &wait, &ignored, TRUE);
-        continue;
+    if (!WaitCommEvent(port, &mask, &wait)) {
+      if (GetLastError() != ERROR_IO_PENDING) {
+        ++waits.failed;
+        mask = EV_RXCHAR;  // read what is queued, as the station does after a failed wait
+      } else {
+        ++waits.pended;
+        // A quiet line keeps the wait pending; it is ended only when the
+        // loop is over.
+        while (WaitForSingleObject(wait.hEvent, 200) == WAIT_TIMEOUT)
+          if (finished() || sendFailed || GetTickCount() - lastMove >= 10000) break;
+        if (WaitForSingleObject(wait.hEvent, 0) == WAIT_TIMEOUT) {
+          endPendingWait(port, wait);
+          break;
+        }
+        if (!GetOverlappedResult(port, &wait, &ignored, FALSE)) mask = 0;
       }
-      GetOverlappedResult(port, &wait, &ignored, TRUE);
     }
     if ((mask & EV_RXCHAR) == 0) continue;
     char chunk[80];
@@ -183,6 +215,7 @@ int latency(HANDLE port) {
   }
   printf("read_median_ms=%.2f\nread_p99_ms=%.2f\nread_max_ms=%.2f\n", quantile(toRead, 0.5),
          quantile(toRead, 0.99), quantile(toRead, 1.0));
+  printf("waits_pended=%u\nwaits_failed=%u\n", waits.pended, waits.failed);
   return toRead.size() == static_cast<size_t>(probes) ? 0 : 1;
 }
 
@@ -221,22 +254,73 @@ int ingest(HANDLE port) {
   return whole ? 0 : 1;
 }
 
+// Signals `done` when standard input ends (its writer closed it).
+DWORD WINAPI inputWatch(LPVOID) {
+  char line[256];
+  while (fgets(line, sizeof line, stdin) != nullptr) {
+  }
+  SetEvent(done);
+  return 0;
+}
+
+// One pending wait and nothing else, until standard input ends.
+int idle(HANDLE port) {
+  OVERLAPPED wait = {};
+  wait.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  DWORD mask = 0, ignored = 0;
+  if (WaitCommEvent(port, &mask, &wait)) {
+    printf("error=the wait completed at once (mask 0x%lx): bytes were queued\n", mask);
+    return 1;
+  }
+  if (GetLastError() != ERROR_IO_PENDING) {
+    printf("error=the wait failed at once (error %lu): the port has no modem lines\n",
+           GetLastError());
+    return 1;
+  }
+  // Wine ends a wait on a line without modem lines within a few
+  // milliseconds; one still pending after this long is a real pending wait.
+  if (WaitForSingleObject(wait.hEvent, 300) == WAIT_OBJECT_0) {
+    const DWORD error = GetOverlappedResult(port, &wait, &ignored, FALSE) ? 0 : GetLastError();
+    printf("error=the wait ended within 300 ms (error %lu): the port has no modem lines\n", error);
+    return 1;
+  }
+  printf("pending\n");
+  fflush(stdout);
+  HANDLE input = CreateThread(nullptr, 0, inputWatch, nullptr, 0, nullptr);
+  HANDLE both[2] = {wait.hEvent, done};
+  bool pending = true;
+  if (WaitForMultipleObjects(2, both, FALSE, INFINITE) == WAIT_OBJECT_0) {
+    pending = false;
+    const DWORD error = GetOverlappedResult(port, &wait, &ignored, FALSE) ? 0 : GetLastError();
+    printf("ended error=%lu\n", error);
+    fflush(stdout);
+    WaitForSingleObject(done, INFINITE);  // the port held, nothing in flight
+  }
+  if (pending) endPendingWait(port, wait);
+  CloseHandle(port);
+  CloseHandle(input);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    fprintf(stderr, "usage: port-reader-floor ingest|latency COM_NUMBER FAR_PORT BYTES|PROBES\n");
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (argc < (mode == "idle" ? 3 : 5)) {
+    fprintf(stderr,
+            "usage: port-reader-floor ingest|latency COM_NUMBER FAR_PORT BYTES|PROBES\n"
+            "       port-reader-floor idle COM_NUMBER\n");
     return 2;
   }
-  const std::string mode = argv[1];
   const int comNumber = atoi(argv[2]);
-  farPort = atoi(argv[3]);
+  farPort = mode == "idle" ? 0 : atoi(argv[3]);
   done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   HANDLE port = openPort(comNumber);
   if (port == INVALID_HANDLE_VALUE) {
     printf("error=cannot open COM%d (error %lu)\n", comNumber, GetLastError());
     return 1;
   }
+  if (mode == "idle") return idle(port);
   if (mode == "latency") {
     probes = atoi(argv[4]);
     return latency(port);

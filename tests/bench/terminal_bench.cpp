@@ -12,7 +12,9 @@
 //     reader path and the screen alone.
 //   terminal-bench.exe latency COM_NUMBER FAR_PORT PROBES
 //     sends PROBES short lines one at a time to an idle station and times each
-//     from its send to the end of the first paint that draws it.
+//     from its send to the end of the first paint that draws it; also says
+//     how the reader thread's waits ended meanwhile (pended and completed
+//     with a character, or failed).
 //
 // Prints "key=value" lines; exit 0 when the figure was taken, 1 otherwise.
 // Built with the linker wrapping terminalWrite, so that this program sees the
@@ -274,9 +276,17 @@ int latency(int comNumber) {
     printf("error=the station did not connect to COM%d\n", comNumber);
     return 1;
   }
+  // Which path the reader took for the probes: on a port with modem lines
+  // its waits pend and complete with a character, as on a PC.
+  const ReaderTally& tally = appStateOf(window)->port.readerTally;
+  const uint32_t pendedBefore = tally.waitsPended, byWaitBefore = tally.charactersByWait,
+                 failedBefore = tally.failedWaits;
   bench.sender = CreateThread(nullptr, 0, probeSender, nullptr, 0, nullptr);
   runUntilDone(nullptr, INFINITE);
   WaitForSingleObject(bench.sender, 5000);
+  printf("waits_pended=%u\ncharacters_by_wait=%u\nwaits_failed=%u\n",
+         tally.waitsPended - pendedBefore, tally.charactersByWait - byWaitBefore,
+         tally.failedWaits - failedBefore);
   closeStation(window);
 
   std::vector<double> toPaint, toReader;

@@ -1,11 +1,14 @@
 // The soak's figures for scripts/bench (not a test): the real station under
 // Wine against the virtual controller, CYCLES connect / stream at full speed /
-// disconnect cycles, then the controller vanishing while the station is
-// connected: the CPU the station uses on the dead line, how long disconnect
-// then takes, and the reconnect once the controller is back.
+// disconnect cycles; then the station connected and idle (its reader's wait
+// pending, as on a PC), and the controller vanishing while the station is
+// connected, as a pulled adapter: the CPU the station and its wineserver use
+// in each, how long disconnect then takes, and the reconnect once the
+// controller is back.
 //
-//   station-soak-bench [CYCLES [GONE_SECONDS]]
+//   station-soak-bench [CYCLES [SECONDS]]
 //
+// SECONDS is how long the idle and the vanished line are each measured.
 // Prints "key=value" lines; exit 0 when every figure was taken (also when a
 // figure is poor), 1 when the station hung, died or could not reconnect.
 #include <algorithm>
@@ -29,6 +32,33 @@ double median(std::vector<double> values) {
 int fail(const std::string& what) {
   printf("error=%s\n", what.c_str());
   return 1;
+}
+
+// The share of a core the station and the wineserver (when found) used over
+// `seconds`; the station's is negative when it died meanwhile.
+struct CpuShare {
+  double station = -1, wineserver = -1;
+};
+
+CpuShare cpuShareOver(pid_t station, pid_t server, double seconds) {
+  const double stationBefore = cpuSeconds(station);
+  const double serverBefore = server > 0 ? cpuSeconds(server) : -1;
+  const auto start = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  const double stationAfter = cpuSeconds(station);
+  const double serverAfter = server > 0 ? cpuSeconds(server) : -1;
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  CpuShare share;
+  if (stationBefore >= 0 && stationAfter >= 0)
+    share.station = (stationAfter - stationBefore) / wall;
+  if (serverBefore >= 0 && serverAfter >= 0) share.wineserver = (serverAfter - serverBefore) / wall;
+  return share;
+}
+
+void printShare(const char* name, const CpuShare& share) {
+  printf("%s_cpu_cores=%.4f\n", name, share.station);
+  if (share.wineserver >= 0) printf("%s_wineserver_cpu_cores=%.4f\n", name, share.wineserver);
 }
 
 }  // namespace
@@ -68,27 +98,30 @@ int main(int argc, char** argv) {
   printf("disconnect_median_ms=%.1f\ndisconnect_max_ms=%.1f\n", median(disconnects),
          *std::max_element(disconnects.begin(), disconnects.end()));
 
-  // The controller goes while the station is connected and streaming.
-  if (!connectStation(station, kDeadlineMs).done) return fail("connect before the vanish");
+  // Connected and idle: nothing arrives, so the reader's wait pends until a
+  // byte comes, as on a PC. The controller's view of the modem lines says
+  // whether the station's Wine has them (DTR raised at connect).
+  const pid_t server = e2eWineserver();
+  if (!connectStation(station, kDeadlineMs).done) return fail("connect before the idle line");
+  const vctl::ControlReply lines = station.controller().control("modem");
+  printf("idle_modem_lines=%s\n", lines.ok ? lines.status.c_str() : "unknown");
+  // The connect's line feed and the monitor's answer have long crossed by then.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const CpuShare idle = cpuShareOver(station.stationPid(), server, goneSeconds);
+  if (idle.station < 0) return fail("the station died on the idle line");
+  printShare("idle", idle);
+
+  // The controller goes while the station is connected and streaming: the
+  // adapter is pulled (its modem calls fail, the pty is closed).
   {
     FullSpeedStream stream(station.controller().info().controlPort);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     station.controller().stop();
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const pid_t server = e2eWineserver();
-  const double cpuBefore = cpuSeconds(station.stationPid());
-  const double serverBefore = server > 0 ? cpuSeconds(server) : -1;
-  const auto goneStart = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(std::chrono::duration<double>(goneSeconds));
-  const double cpuAfter = cpuSeconds(station.stationPid());
-  const double serverAfter = server > 0 ? cpuSeconds(server) : -1;
-  const double goneWall =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - goneStart).count();
-  if (cpuBefore < 0 || cpuAfter < 0) return fail("the station died when the controller vanished");
-  printf("gone_cpu_cores=%.2f\n", (cpuAfter - cpuBefore) / goneWall);
-  if (serverBefore >= 0 && serverAfter >= 0)
-    printf("gone_wineserver_cpu_cores=%.2f\n", (serverAfter - serverBefore) / goneWall);
+  const CpuShare gone = cpuShareOver(station.stationPid(), server, goneSeconds);
+  if (gone.station < 0) return fail("the station died when the controller vanished");
+  printShare("gone", gone);
 
   const CommandDone disconnected = disconnectStation(station, kDeadlineMs);
   if (!disconnected.done)
