@@ -76,6 +76,28 @@ package_sign() {
   mv "$file.signed" "$file"
 }
 
+# package_msi SOURCE_ROOT STAGE VERSION EPOCH MSI: builds MSI from STAGE's
+# vyr-eth.exe and vyr-eth.ico as version VERSION (four parts), dated EPOCH.
+# wixl stamps the summary's creation and save times with the clock and draws
+# a random package code: it runs on a clock stopped at EPOCH, and msibuild
+# then sets the package code, derived from the content.
+package_msi() {
+  local src=$1 stage=$2 version=$3 epoch=$4 msi=$5
+  local msi_version product_code package_code stamp log
+  msi_version=$(package_msi_version "$version") || return 1
+  product_code=$(package_guid "product $package_upgrade_code $msi_version")
+  package_code=$(package_guid "package $version $(sha256sum "$stage/vyr-eth.exe" "$stage/vyr-eth.ico" "$src/installer/vyr-eth.wxs" | cut -d' ' -f1 | tr '\n' ' ')")
+  stamp=$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S')
+  log=$(cd "$stage" && TZ=UTC faketime "$stamp" wixl -a x86 \
+          -D Version="$version" -D MsiVersion="$msi_version" -D ProductCode="$product_code" \
+          -D StationExe=vyr-eth.exe -D StationIcon=vyr-eth.ico \
+          -o "$msi" "$src/installer/vyr-eth.wxs" 2>&1) ||
+    { package_fail "wixl failed: $(echo "$log" | tail -1)"; return 1; }
+  log=$(TZ=UTC msibuild "$msi" -s "VYR-ETH Production Test $version" "Kinetic Vector" \
+          "Intel;1033" "{$package_code}" 2>&1) ||
+    { package_fail "msibuild failed: $(echo "$log" | tail -1)"; return 1; }
+}
+
 # package_make SOURCE_ROOT EXE OUT_DIR [CERT KEY]: writes into OUT_DIR
 # vyr-eth-<version>.msi, vyr-eth-<version>-win32.zip and SHA256SUMS, made
 # from EXE with SOURCE_ROOT's installer description and icon. Earlier
@@ -83,10 +105,10 @@ package_sign() {
 # With CERT and KEY the exe (before it is packed) and the MSI are signed.
 package_make() {
   local src=$1 exe=$2 out=$3 cert=${4:-} key=${5:-}
-  local version msi_version epoch work name
+  local version epoch work name
   [ -f "$exe" ] || { package_fail "$exe does not exist; build the station first"; return 1; }
   version=$(package_version "$exe") || return 1
-  msi_version=$(package_msi_version "$version") || return 1
+  package_msi_version "$version" >/dev/null || return 1
   epoch=$(package_epoch "$src") || return 1
   name=vyr-eth-$version
   mkdir -p "$out" || return 1
@@ -108,21 +130,7 @@ package_make() {
   (cd "$work/zip" && TZ=UTC zip -q -X -D -9 "$work/$name-win32.zip" VYR-ETH/vyr-eth.exe) ||
     { rm -rf "$work"; package_fail "zip failed"; return 1; }
 
-  # The MSI. wixl stamps the summary's creation and save times with the
-  # clock and draws a random package code: it runs on a clock stopped at
-  # EPOCH, and msibuild then sets the package code, derived from the content.
-  local product_code package_code stamp log
-  product_code=$(package_guid "product $package_upgrade_code $msi_version")
-  package_code=$(package_guid "package $version $(sha256sum "$work/msi/vyr-eth.exe" "$work/msi/vyr-eth.ico" "$src/installer/vyr-eth.wxs" | cut -d' ' -f1 | tr '\n' ' ')")
-  stamp=$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S')
-  log=$(cd "$work/msi" && TZ=UTC faketime "$stamp" wixl -a x86 \
-          -D Version="$version" -D MsiVersion="$msi_version" -D ProductCode="$product_code" \
-          -D StationExe=vyr-eth.exe -D StationIcon=vyr-eth.ico \
-          -o "$work/$name.msi" "$src/installer/vyr-eth.wxs" 2>&1) ||
-    { rm -rf "$work"; package_fail "wixl failed: $(echo "$log" | tail -1)"; return 1; }
-  log=$(TZ=UTC msibuild "$work/$name.msi" -s "VYR-ETH Production Test $version" "Kinetic Vector" \
-          "Intel;1033" "{$package_code}" 2>&1) ||
-    { rm -rf "$work"; package_fail "msibuild failed: $(echo "$log" | tail -1)"; return 1; }
+  package_msi "$src" "$work/msi" "$version" "$epoch" "$work/$name.msi" || { rm -rf "$work"; return 1; }
   if [ -n "$cert" ]; then
     package_sign "$work/$name.msi" "$cert" "$key" "$epoch" || { rm -rf "$work"; return 1; }
   fi
