@@ -5,7 +5,8 @@
 # simulation libraries above all: beside the exe they would pass every board
 # test) fails the test, by name. Doctored packages show that the check
 # catches such a file. Also: names and version, the MSI's properties and
-# shortcut, the same exe in both, SHA256SUMS, the exe's imports.
+# shortcut, the same exe in both, SHA256SUMS, the exe's imports, and that the
+# version is read from the exe only when its four mentions agree.
 #
 #   tests/package/contents_test.sh DIST    DIST: what scripts/package wrote
 set -uo pipefail
@@ -114,6 +115,34 @@ expect_equal "SHA256SUMS names the MSI and the zip" "$(basename "$msi") $(basena
   "$(awk '{printf "%s%s", sep, $2; sep=" "}' "$dist/SHA256SUMS")"
 if (cd "$dist" && sha256sum --quiet -c SHA256SUMS); then pass "SHA256SUMS matches"; else
   fail "SHA256SUMS matches" "sha256sum -c failed"; fi
+
+echo "== the version comes from the exe's version resource, whose four mentions agree"
+# doctored_exe NAME TEXT: a copy of the exe with the UTF-16 string value
+# after NAME replaced by TEXT (of the same length).
+doctored_exe() {
+  python3 - "$exe" "$scratch/$1.exe" "$1" "$2" <<'EOF'
+import sys
+source, target, name, text = sys.argv[1:]
+data = bytearray(open(source, "rb").read())
+key = (name + "\0").encode("utf-16-le")
+at = data.find(key) + len(key)
+at += (-at) % 4
+data[at:at + 2 * len(text)] = text.encode("utf-16-le")
+open(target, "wb").write(data)
+EOF
+  echo "$scratch/$1.exe"
+}
+#     exe                                                   version read (empty: refused)
+rows=("$exe                                               | $version"
+      "$(doctored_exe FileVersion "${version%?}9")        | "
+      "$(doctored_exe ProductVersion "${version%?}9")     | ")
+for row in "${rows[@]}"; do
+  IFS='|' read -r file expected <<<"$row"
+  file=$(echo $file) expected=$(echo $expected)
+  expect_equal "version of $(basename "$file")" "$expected" "$(package_version "$file" 2>/dev/null)"
+done
+expect_equal "a disagreeing exe is not packaged" "1" \
+  "$(package_make "$root" "$scratch/FileVersion.exe" "$scratch/refused" >/dev/null 2>&1; echo $?)"
 
 echo "== the MSI's properties and shortcut"
 property() { msi_table "$msi" Property | awk -F'\t' -v k="$1" '$1 == k { print $2 }'; }
