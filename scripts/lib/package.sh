@@ -80,13 +80,14 @@ package_sign() {
 # vyr-eth.exe and vyr-eth.ico as version VERSION (four parts), dated EPOCH.
 # wixl stamps the summary's creation and save times with the clock and draws
 # a random package code: it runs on a clock stopped at EPOCH, and msibuild
-# then sets the package code, derived from the content.
+# then sets the package code, derived from all that goes into the package
+# (version, date, the files and the installer description).
 package_msi() {
   local src=$1 stage=$2 version=$3 epoch=$4 msi=$5
   local msi_version product_code package_code stamp log
   msi_version=$(package_msi_version "$version") || return 1
   product_code=$(package_guid "product $package_upgrade_code $msi_version")
-  package_code=$(package_guid "package $version $(sha256sum "$stage/vyr-eth.exe" "$stage/vyr-eth.ico" "$src/installer/vyr-eth.wxs" | cut -d' ' -f1 | tr '\n' ' ')")
+  package_code=$(package_guid "package $version $epoch $(sha256sum "$stage/vyr-eth.exe" "$stage/vyr-eth.ico" "$src/installer/vyr-eth.wxs" | cut -d' ' -f1 | tr '\n' ' ')")
   stamp=$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S')
   log=$(cd "$stage" && TZ=UTC faketime "$stamp" wixl -a x86 \
           -D Version="$version" -D MsiVersion="$msi_version" -D ProductCode="$product_code" \

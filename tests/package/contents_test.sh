@@ -163,7 +163,7 @@ expect_equal "installed into its own folder under Program Files" $'INSTALLDIR\tP
   "$(msi_table "$msi" Directory | grep -P '^INSTALLDIR\t')"
 expect_equal "major upgrade: older versions found and removed" "WIX_UPGRADE_DETECTED" \
   "$(msi_table "$msi" Upgrade | awk -F'\t' -v v="$(property ProductVersion)" '$3 == v { print $7 }')"
-expect_equal "package code made from the content" "$(package_guid "package $version $(sha256sum "$exe" "$root/res/vyr-eth.ico" "$root/installer/vyr-eth.wxs" | cut -d' ' -f1 | tr '\n' ' ')")" \
+expect_equal "package code made from the content" "$(package_guid "package $version $(package_epoch "$root") $(sha256sum "$exe" "$root/res/vyr-eth.ico" "$root/installer/vyr-eth.wxs" | cut -d' ' -f1 | tr '\n' ' ')")" \
   "$(msiinfo suminfo "$msi" | sed -n 's/^Revision number (UUID): {\(.*\)}$/\1/p')"
 
 echo "== the MSI version of each file version"
