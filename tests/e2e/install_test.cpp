@@ -5,8 +5,8 @@
 // starts with the maker's libraries where the maker's installer puts them
 // (the system folder; the package has none), connects to the virtual
 // controller and carries a typed command to it; installing the same MSI
-// again changes nothing, the older one is refused over it; a silent uninstall removes our files, the shortcut
-// and the entry and leaves the technician's settings file.
+// again changes nothing, the older one is refused over it; a silent uninstall removes our files,
+// the shortcut and the entry and leaves the technician's settings file.
 //
 // The MSI comes from VYR_PACKAGE_DIR (scripts/test packages into it first).
 #include <pwd.h>
@@ -123,18 +123,19 @@ class Installation {
 
   // msiexec with its arguments, silent, logging verbosely; its exit code.
   int msiexec(const std::string& action, const std::string& msi) {
-    return runWine(prefix_, {"msiexec", action, windowsPath(msi), "/qn", "/l*v", windowsPath(log())},
-                   "", top_ + "/wine.log", kMsiexecMs);
+    return runWine(prefix_,
+                   {"msiexec", action, windowsPath(msi), "/qn", "/l*v", windowsPath(log())}, "",
+                   top_ + "/wine.log", kMsiexecMs);
   }
 
   // The installed-programs entry of the product: its values, "" when absent.
   std::string uninstallEntry(const std::string& productCode) {
     const std::string out = top_ + "/reg-query.txt";
-    const int status = runWine(
-        prefix_,
-        {"reg", "query",
-         "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + productCode},
-        "", out, 60000);
+    const int status =
+        runWine(prefix_,
+                {"reg", "query",
+                 "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + productCode},
+                "", out, 60000);
     const std::string text = readTextFile(out);
     fs::remove(out);
     return status == 0 ? text : "";
@@ -150,10 +151,11 @@ std::string olderMsi(const std::string& zip) {
   const std::string stage = winBuildDir() + "/wine-install/older";
   fs::create_directories(stage);
   const std::string msi = stage + "/vyr-eth-1.0.0.0.msi";
-  const std::string script = "unzip -p \"$2\" VYR-ETH/vyr-eth.exe >\"$1/vyr-eth.exe\" && "
-                             "cp \"$0/res/vyr-eth.ico\" \"$1/\" && . \"$0/scripts/lib/common.sh\" && "
-                             ". \"$0/scripts/lib/package.sh\" && "
-                             "package_msi \"$0\" \"$1\" 1.0.0.0 1700000000 \"$1/vyr-eth-1.0.0.0.msi\"";
+  const std::string script =
+      "unzip -p \"$2\" VYR-ETH/vyr-eth.exe >\"$1/vyr-eth.exe\" && "
+      "cp \"$0/res/vyr-eth.ico\" \"$1/\" && . \"$0/scripts/lib/common.sh\" && "
+      ". \"$0/scripts/lib/package.sh\" && "
+      "package_msi \"$0\" \"$1\" 1.0.0.0 1700000000 \"$1/vyr-eth-1.0.0.0.msi\"";
   const std::string command = "bash -c " + shellQuoted(script) + " " + shellQuoted(sourceDir()) +
                               " " + shellQuoted(stage) + " " + shellQuoted(zip) + " >" +
                               shellQuoted(msi + ".log") + " 2>&1";
@@ -177,8 +179,8 @@ TEST(Installer, DeploysRunsReinstallsAndRemoves) {
   const std::string productCode = msiProperty(msi, "ProductCode");
   ASSERT_FALSE(productCode.empty()) << "msiinfo cannot read " << msi;
   std::string zip = msi.substr(0, msi.size() - 4) + "-win32.zip";
-  const std::string packagedExe =
-      commandOutput("unzip -p " + shellQuoted(zip) + " VYR-ETH/vyr-eth.exe | sha256sum | cut -c1-64");
+  const std::string packagedExe = commandOutput("unzip -p " + shellQuoted(zip) +
+                                                " VYR-ETH/vyr-eth.exe | sha256sum | cut -c1-64");
 
   Installation pc;
   ASSERT_TRUE(pc.makeFresh()) << "cannot make the prefix " << pc.prefix();
@@ -210,8 +212,8 @@ TEST(Installer, DeploysRunsReinstallsAndRemoves) {
   const std::string shortcut = pc.shortcut();
   int shortcuts = 0;
   for (const std::string& place : pc.shortcutPlaces()) shortcuts += fs::exists(place);
-  EXPECT_EQ(shortcuts, 1) << "one Start-menu shortcut, in " << pc.shortcutPlaces().front()
-                          << " or " << pc.shortcutPlaces().back();
+  EXPECT_EQ(shortcuts, 1) << "one Start-menu shortcut, in " << pc.shortcutPlaces().front() << " or "
+                          << pc.shortcutPlaces().back();
   EXPECT_NE(readTextFile(shortcut).find("vyr-eth.exe"), std::string::npos)
       << "the shortcut names the station: " << shortcut;
   const std::string entry = pc.uninstallEntry(productCode);
@@ -233,7 +235,8 @@ TEST(Installer, DeploysRunsReinstallsAndRemoves) {
           << library << " from the system folder is loaded: " << modules;
     ASSERT_TRUE(station.controller().control("rx clear").ok);
     station.drive("type help\\r");
-    EXPECT_EQ(receivedWithin(station, "help\r", 5000), "help\r") << "typed help reaches the controller";
+    EXPECT_EQ(receivedWithin(station, "help\r", 5000), "help\r")
+        << "typed help reaches the controller";
     settingsFile = station.settingsFile();
     station.drive("close");
     EXPECT_EQ(station.waitForExit(20000), 0) << "the station closes";
@@ -254,7 +257,8 @@ TEST(Installer, DeploysRunsReinstallsAndRemoves) {
 
   // 3b. The older release does not go over the newer one.
   EXPECT_NE(pc.msiexec("/i", older), 0) << "a downgrade is refused";
-  EXPECT_EQ(snapshot(files, true), filesBefore) << "a refused downgrade changed the installed files";
+  EXPECT_EQ(snapshot(files, true), filesBefore)
+      << "a refused downgrade changed the installed files";
   EXPECT_EQ(pc.uninstallEntry(olderCode), "") << "a refused downgrade is not listed";
   EXPECT_EQ(pc.uninstallEntry(productCode), entry);
 
@@ -266,7 +270,8 @@ TEST(Installer, DeploysRunsReinstallsAndRemoves) {
   EXPECT_EQ(pc.uninstallEntry(productCode), "") << "the installed-programs entry is gone";
   EXPECT_EQ(readTextFile(settingsFile), settings) << "the technician's settings are untouched";
   for (const char* library : {"kvapi32.dll", "kvdlg32.dll"})
-    EXPECT_TRUE(fs::exists(pc.systemFolder() + "/" + library)) << "the maker's " << library << " stays";
+    EXPECT_TRUE(fs::exists(pc.systemFolder() + "/" + library))
+        << "the maker's " << library << " stays";
 }
 
 }  // namespace
