@@ -18,7 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
+#include <functional>
 #include <sstream>
 
 #include "station_session.h"
@@ -61,8 +61,45 @@ std::string windowsPath(const std::string& unixPath) {
   return path;
 }
 
-// Every file under the given folders with its size, bytes' digest and (with
-// `times`) its time: what "nothing changed" compares.
+// What a shortcut (.lnk) says: its target, working folder and description,
+// "target | folder | description", read from the link's LinkInfo and string
+// data; "" when it cannot be read. The link's item list is left out: besides
+// the target again it holds the modification dates of the folders on the way,
+// which change whenever a file comes or goes there.
+std::string shortcutSays(const std::string& bytes) {
+  auto u16 = [&bytes](size_t at) {
+    return at + 2 <= bytes.size()
+               ? static_cast<unsigned>(static_cast<unsigned char>(bytes[at]) |
+                                       static_cast<unsigned char>(bytes[at + 1]) << 8)
+               : 0u;
+  };
+  auto u32 = [&u16](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  if (bytes.size() < 78 || u32(0) != 76) return "";
+  const unsigned flags = u32(20);
+  size_t at = 76;
+  if (flags & 0x1) at += 2 + u16(at);  // the item list
+  if (!(flags & 0x2) || at + 20 > bytes.size()) return "";
+  const size_t linkInfo = at, basePath = linkInfo + u32(linkInfo + 16);
+  const size_t end = bytes.find('\0', basePath);
+  if (end == std::string::npos) return "";
+  std::string says = bytes.substr(basePath, end - basePath);
+  at = linkInfo + u32(linkInfo);
+  for (unsigned bit : {0x4u, 0x8u, 0x10u, 0x20u, 0x40u}) {
+    if (!(flags & bit)) continue;
+    const size_t count = u16(at);
+    std::string text;
+    for (size_t i = 0; i < count; ++i) text += static_cast<char>(u16(at + 2 + 2 * i));
+    at += 2 + ((flags & 0x80) ? 2 : 1) * count;
+    while (!text.empty() && text.back() == '\0') text.pop_back();  // Wine counts the NUL too
+    if (bit == 0x10) says += " | " + text;
+    if (bit == 0x4) says += " | " + text;
+  }
+  return says;
+}
+
+// Every file under the given folders with its size and digest, or for a
+// shortcut what it says, and (with `times`) its time: what "nothing changed"
+// compares.
 std::string snapshot(const std::vector<std::string>& folders, bool times) {
   std::ostringstream out;
   for (const std::string& folder : folders) {
@@ -74,10 +111,16 @@ std::string snapshot(const std::vector<std::string>& folders, bool times) {
     for (const auto& entry : fs::recursive_directory_iterator(folder))
       if (entry.is_regular_file()) files.push_back(entry.path());
     std::sort(files.begin(), files.end());
-    for (const fs::path& file : files)
-      out << file.string() << " " << fs::file_size(file) << " "
+    for (const fs::path& file : files) {
+      const std::string bytes = readTextFile(file.string());
+      out << file.string() << " "
           << (times ? std::to_string(fs::last_write_time(file).time_since_epoch().count()) : "")
-          << " " << commandOutput("sha256sum " + shellQuoted(file.string()) + " | cut -c1-64");
+          << " "
+          << (file.extension() == ".lnk" ? shortcutSays(bytes)
+                                         : std::to_string(bytes.size()) + " " +
+                                               std::to_string(std::hash<std::string>()(bytes)))
+          << "\n";
+    }
   }
   return out.str();
 }
@@ -214,8 +257,10 @@ TEST(Installer, DeploysRunsReinstallsAndRemoves) {
   for (const std::string& place : pc.shortcutPlaces()) shortcuts += fs::exists(place);
   EXPECT_EQ(shortcuts, 1) << "one Start-menu shortcut, in " << pc.shortcutPlaces().front() << " or "
                           << pc.shortcutPlaces().back();
-  EXPECT_NE(readTextFile(shortcut).find("vyr-eth.exe"), std::string::npos)
-      << "the shortcut names the station: " << shortcut;
+  EXPECT_EQ(shortcutSays(readTextFile(shortcut)),
+            "C:\\Program Files\\VYR-ETH\\vyr-eth.exe | VYR-ETH production test station | "
+            "C:\\Program Files\\VYR-ETH\\")
+      << "the shortcut starts the station in its folder: " << shortcut;
   const std::string entry = pc.uninstallEntry(productCode);
   EXPECT_NE(entry.find("VYR-ETH Production Test"), std::string::npos) << entry;
   EXPECT_NE(entry.find(msiProperty(msi, "ProductVersion")), std::string::npos) << entry;
@@ -245,8 +290,8 @@ TEST(Installer, DeploysRunsReinstallsAndRemoves) {
   ASSERT_FALSE(settings.empty()) << "the station left its settings in " << settingsFile;
 
   // 3. The same MSI again changes nothing.
-  // The files keep even their times; Wine's msiexec writes the shortcut
-  // anew (the same bytes), so for the Start menu the bytes count.
+  // The files keep even their times and bytes; Wine's msiexec writes the
+  // shortcut anew, so for the Start menu what the shortcut says counts.
   const std::vector<std::string> files = {pc.installFolder()};
   const std::vector<std::string> menu = {fs::path(shortcut).parent_path()};
   const std::string filesBefore = snapshot(files, true), menuBefore = snapshot(menu, false);
