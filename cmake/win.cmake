@@ -1,6 +1,14 @@
 # MinGW-w64 i686 tree: everything that runs under Windows (here: Wine).
 add_compile_options(-Wall -Wextra)
 
+# Reproducible binaries: two builds of one commit give the same bytes in any
+# folder at any time. No link time stamp in the PE header, and no build
+# folder in the objects (__FILE__ and debug paths are relative to the
+# source and build trees).
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=
+                    -ffile-prefix-map=${CMAKE_BINARY_DIR}/=)
+add_link_options(-Wl,--no-insert-timestamp)
+
 # GoogleTest from the sources that Debian's googletest package installs.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)

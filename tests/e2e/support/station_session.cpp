@@ -44,7 +44,8 @@ void endChild(pid_t pid, int graceMs) {
   waitpid(pid, &status, 0);
 }
 
-std::vector<std::string> wineEnvironment(const std::vector<std::string>& extra) {
+std::vector<std::string> wineEnvironment(const std::string& prefix,
+                                         const std::vector<std::string>& extra) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -59,7 +60,7 @@ std::vector<std::string> wineEnvironment(const std::vector<std::string>& extra) 
   const std::string preload = std::string(VYR_HOST_BUILD_DIR) + "/modem-lines";
   if (fs::exists(preload + "/lib/i386-linux-gnu/libvyr-modem-lines.so"))
     env.push_back("LD_PRELOAD=" + preload + "/$LIB/libvyr-modem-lines.so");
-  env.push_back("WINEPREFIX=" + e2ePrefix());
+  env.push_back("WINEPREFIX=" + prefix);
   env.push_back("WINEARCH=win32");
   env.push_back("WINEDEBUG=-all");
   // No debugger on a crash: without a display Wine's debugger waits forever
@@ -158,6 +159,35 @@ std::string e2ePrefix() { return winBuildDir() + "/wine-e2e/prefix"; }
 
 std::string sourceDir() { return VYR_SOURCE_DIR; }
 
+bool prepareWinePrefix(const std::string& prefix) {
+  const std::string top = fs::path(prefix).parent_path().string();
+  const std::string script = ". '" + sourceDir() + "/scripts/lib/wine.sh' && wine_prefix_ensure '" +
+                             prefix + "' null && wine_desktop_keep '" + prefix + "' '" +
+                             winBuildDir() + "/bench/desktop-keeper.exe'";
+  const std::string command =
+      "bash -c \"" + script + "\" </dev/null >>'" + top + "/prefix.log' 2>&1";
+  fs::create_directories(top);
+  return std::system(command.c_str()) == 0;
+}
+
+int runWine(const std::string& prefix, const std::vector<std::string>& args,
+            const std::string& folder, const std::string& log, int timeoutMs) {
+  std::vector<std::string> argv = {"wine"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::string error;
+  const pid_t pid = spawn(argv, wineEnvironment(prefix, {}), folder, -1, -1, log, &error);
+  if (pid < 0) return -1;
+  int status = 0;
+  for (int waited = 0; alive(pid, &status); waited += 20) {
+    if (waited >= timeoutMs) {
+      endChild(pid, 2000);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 std::string readTextFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
@@ -193,12 +223,13 @@ std::string receivedWithin(StationSession& station, const std::string& expected,
   }
 }
 
-StationSession::StationSession(const StationOptions& options) {
+StationSession::StationSession(const StationOptions& options)
+    : prefix_(options.prefix.empty() ? e2ePrefix() : options.prefix) {
   if (!preparePrefix()) return;
   if (options.startController) {
     vctl::SimLaunchOptions sim;
     sim.firmware = options.controllerFirmware;
-    sim.linkPath = fs::path(e2ePrefix()).parent_path().string() + "/ports/com1";
+    sim.linkPath = fs::path(prefix_).parent_path().string() + "/ports/com1";
     controller_ = std::make_unique<vctl::SimProcess>(sim);
     if (!controller_->running()) {
       error_ = "virtual controller did not start: " + controller_->error();
@@ -245,21 +276,14 @@ StationSession::~StationSession() {
 }
 
 bool StationSession::preparePrefix() {
-  const std::string top = fs::path(e2ePrefix()).parent_path().string();
-  const std::string script = ". '" + sourceDir() + "/scripts/lib/wine.sh' && wine_prefix_ensure '" +
-                             e2ePrefix() + "' null && wine_desktop_keep '" + e2ePrefix() + "' '" +
-                             winBuildDir() + "/bench/desktop-keeper.exe'";
-  const std::string command =
-      "bash -c \"" + script + "\" </dev/null >>'" + top + "/prefix.log' 2>&1";
-  fs::create_directories(top);
-  if (std::system(command.c_str()) != 0) {
-    error_ = "cannot prepare the Wine prefix " + e2ePrefix();
+  if (!prepareWinePrefix(prefix_)) {
+    error_ = "cannot prepare the Wine prefix " + prefix_;
     return false;
   }
   return true;
 }
 
-std::string StationSession::driveC() const { return e2ePrefix() + "/drive_c"; }
+std::string StationSession::driveC() const { return prefix_ + "/drive_c"; }
 
 std::string StationSession::productionFolder() const {
   return driveC() + "/zel/vovede_production/";
@@ -299,9 +323,9 @@ bool StationSession::startDriver() {
     error_ = "cannot make pipes for the driver";
     return false;
   }
-  const std::string log = fs::path(e2ePrefix()).parent_path().string() + "/driver.log";
-  driverPid_ = spawn({"wine", winBuildDir() + "/bench/station-driver.exe"}, wineEnvironment({}), "",
-                     in[0], out[1], log, &error_);
+  const std::string log = fs::path(prefix_).parent_path().string() + "/driver.log";
+  driverPid_ = spawn({"wine", winBuildDir() + "/bench/station-driver.exe"},
+                     wineEnvironment(prefix_, {}), "", in[0], out[1], log, &error_);
   close(in[0]);
   close(out[1]);
   toDriver_ = in[1];
@@ -326,9 +350,9 @@ bool StationSession::startStation(const StationOptions& options) {
   }
   const std::string folder =
       options.stationFolder.empty() ? winBuildDir() + "/station" : options.stationFolder;
-  const std::string log = fs::path(e2ePrefix()).parent_path().string() + "/station.log";
-  stationPid_ = spawn({"wine", folder + "/vyr-eth.exe"}, wineEnvironment(extra), folder, -1, -1,
-                      log, &error_);
+  const std::string log = fs::path(prefix_).parent_path().string() + "/station.log";
+  stationPid_ = spawn({"wine", folder + "/vyr-eth.exe"}, wineEnvironment(prefix_, extra), folder,
+                      -1, -1, log, &error_);
   return stationPid_ > 0;
 }
 

@@ -26,6 +26,7 @@ struct StationOptions {
   std::string extraSettings;  // vyr_eth.ini lines that replace or join the bench's (with sections)
   std::string stationFolder;  // where vyr-eth.exe and the libraries are (default: the build's)
   bool waitForWindow = true;  // false when the station is expected to stop before it
+  std::string prefix;         // a Wine prefix of the test's own (default: e2ePrefix())
 };
 
 class StationSession {
@@ -66,6 +67,7 @@ class StationSession {
   bool startStation(const StationOptions& options);
   bool startDriver();
 
+  std::string prefix_;
   std::string error_;
   std::unique_ptr<vctl::SimProcess> controller_;
   pid_t stationPid_ = -1;
@@ -80,6 +82,16 @@ class StationSession {
 std::string winBuildDir();
 std::string e2ePrefix();
 std::string sourceDir();
+
+// Creates a Wine prefix as the bench makes them (COM1..COM4 mapped to the
+// links in <prefix>/../ports) and starts its server; false on failure.
+bool prepareWinePrefix(const std::string& prefix);
+
+// Runs `wine ARGS...` in PREFIX (folder FOLDER, output appended to LOG) to
+// its end; its exit code, or -1 when it did not end within timeoutMs (it is
+// then stopped).
+int runWine(const std::string& prefix, const std::vector<std::string>& args,
+            const std::string& folder, const std::string& log, int timeoutMs);
 
 // A whole file, and one value of INI text ("<absent>" when the key is not
 // in that section): for reading the settings file the station saved.
