@@ -4,6 +4,7 @@
 // entry typedefs below.
 #include <windows.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -135,16 +136,22 @@ int32_t WINAPI KVGetAuxEncPosEx(int32_t handle, uint32_t axis, double* position)
 }
 
 // Always takes the time given: the controller's wait (which it caps), topped
-// up here when it answered early or not at all.
+// up here when it answered early or not at all. Timed on a steady clock:
+// under Wine GetTickCount follows a tick the server updates, which may lag
+// by several milliseconds and would end the wait early.
 int32_t WINAPI KVWait(int32_t handle, double seconds) {
   if (!usableSeconds(seconds)) return kvsim::kInvalidArgument;
   const uint32_t wanted = millisecondsOf(seconds);
-  const DWORD start = GetTickCount();
+  const auto start = std::chrono::steady_clock::now();
   MotionReply reply =
       motionCall(handle, motionRequest("wait", {number(handle), formatMotionDouble(seconds)}),
                  wanted + kvsim::kReplyTimeoutMs);
-  DWORD elapsed = GetTickCount() - start;
-  if (elapsed < wanted) Sleep(wanted - elapsed);
+  const auto end = start + std::chrono::milliseconds(wanted);
+  while (std::chrono::steady_clock::now() < end) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    Sleep(static_cast<DWORD>(left.count()));
+  }
   return resultOf(reply);
 }
 

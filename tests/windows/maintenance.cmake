@@ -17,17 +17,18 @@ endforeach()
 
 # The one slow case (a tool that outlives the 60-second deadline) touches
 # only its own scratch folders, so it runs beside the other tests instead of
-# holding their lock for a minute.
+# holding their lock for a minute; but its wait is a busy one, so it holds the
+# timed tests' lock: they run before or after it.
 add_executable(maintenance_tool_deadline_test maintenance_tool_deadline_test.cpp)
 target_link_libraries(maintenance_tool_deadline_test PRIVATE maintenance_bench station_resources
                                                              gtest_main)
 add_dependencies(maintenance_tool_deadline_test maintenance_test_tool)
 gtest_discover_tests(maintenance_tool_deadline_test DISCOVERY_TIMEOUT 300
-                     PROPERTIES LABELS windows TIMEOUT 200)
+                     PROPERTIES LABELS windows TIMEOUT 200 RESOURCE_LOCK timed_tests)
 
 # The boot monitor commands on the serial line, with the test as the far end
 # of COM2.
-add_windows_test(maintenance_serial_line_test maintenance_serial_line_test.cpp
+add_windows_test(maintenance_serial_line_test maintenance_serial_line_test.cpp TIMED
                  PROPERTIES ${far_end_properties})
 target_link_libraries(maintenance_serial_line_test PRIVATE maintenance_bench)
 # Its pauses are stamped where the station makes them (support/serial_write_stamps).

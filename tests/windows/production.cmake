@@ -6,7 +6,7 @@ set(kvdlg_path ${CMAKE_BINARY_DIR}/station/kvdlg32.dll)
 add_windows_test(production_brk320_test production_brk320_test.cpp)
 target_compile_definitions(production_brk320_test PRIVATE VYR_KVDLG_PATH="${kvdlg_path}")
 
-add_windows_test(production_serial_test production_serial_test.cpp PROPERTIES ${far_end_properties})
+add_windows_test(production_serial_test production_serial_test.cpp TIMED PROPERTIES ${far_end_properties})
 target_compile_definitions(production_serial_test PRIVATE VYR_KVDLG_PATH="${kvdlg_path}")
 
 # The lamps come from the simulation dialogs library once it is built here.

@@ -5,6 +5,8 @@
 // What the controller received is read back through its control interface.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <winsock2.h>
 #include <windows.h>
 
@@ -20,6 +22,13 @@
 #include "sim_bench.h"
 
 namespace {
+
+// Elapsed times on a steady clock: under Wine GetTickCount follows a tick
+// the server updates, which may lag by more than the tolerances here.
+using Clock = std::chrono::steady_clock;
+long long msSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
 
 struct Api {
   HMODULE library = nullptr;
@@ -334,22 +343,22 @@ TEST_F(SimMotion, AtTargetGivesUpAfterItsTimeOut) {
   open();
   api_.enableAxis(handle_, 4, 1);
   api_.moveRelative(handle_, 4, 12345.0);
-  const DWORD start = GetTickCount();
+  const Clock::time_point start = Clock::now();
   EXPECT_EQ(api_.isAtTarget(handle_, 4, 0.5), 0) << "not at the target";
-  DWORD elapsed = GetTickCount() - start;
-  EXPECT_GE(elapsed, 490u) << "waited the time-out (10 ms tolerance)";
-  EXPECT_LT(elapsed, 5000u);
+  const long long elapsed = msSince(start);
+  EXPECT_GE(elapsed, 490) << "waited the time-out (10 ms tolerance)";
+  EXPECT_LT(elapsed, 5000);
 }
 
 TEST_F(SimMotion, WaitTakesTheTimeGiven) {
   open();
-  const DWORD start = GetTickCount();
+  const Clock::time_point start = Clock::now();
   EXPECT_EQ(api_.wait(handle_, 0.3), 0);
-  EXPECT_GE(GetTickCount() - start, 290u) << "10 ms tolerance for the tick counter";
+  EXPECT_GE(msSince(start), 290) << "10 ms tolerance: the controller's clock and this one";
   EXPECT_TRUE(logHas(calls(), "wait " + std::to_string(handle_) + " 0.29999999999999999 -> ok"));
-  const DWORD again = GetTickCount();
+  const Clock::time_point again = Clock::now();
   EXPECT_EQ(api_.wait(4321, 0.2), -3) << "an unknown handle is refused";
-  EXPECT_GE(GetTickCount() - again, 190u) << "and the time still passes";
+  EXPECT_GE(msSince(again), 190) << "and the time still passes";
   EXPECT_EQ(api_.wait(handle_, -1.0), -8);
 }
 

@@ -393,7 +393,7 @@ std::string StationSession::value(const std::string& request) {
 
 bool StationSession::chooseFile(const std::string& typedName) {
   for (int attempt = 0; attempt < 3; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (drive("wait-dialog Open 10000") != "ok") return false;
     drive("open-file Open " + driverEscape(typedName));
     if (drive("gone Open 3000") == "ok") return true;
   }

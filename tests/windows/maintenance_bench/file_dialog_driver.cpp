@@ -88,15 +88,20 @@ void FileDialogDriver::run(DWORD timeoutMs) {
   }
   if (search.found == nullptr) return;
   HWND dialog = search.found;
-  Sleep(100);  // let the dialog fill its lists
+  // The dialog is shown once it has filled its lists and its name box.
+  HWND nameEdit = nullptr;
+  for (const DWORD found = GetTickCount(); GetTickCount() - found < 5000; Sleep(10)) {
+    EnumChildWindows(dialog, matchNameEdit, reinterpret_cast<LPARAM>(&nameEdit));
+    if (IsWindowVisible(dialog) && nameEdit != nullptr &&
+        SendMessageA(GetDlgItem(dialog, cmb1), CB_GETCOUNT, 0, 0) > 0)
+      break;
+  }
 
   view_.found = true;
   view_.caption = windowText(dialog);
   char folder[MAX_PATH] = {};
   SendMessageA(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
   view_.folder = folder;
-  HWND nameEdit = nullptr;
-  EnumChildWindows(dialog, matchNameEdit, reinterpret_cast<LPARAM>(&nameEdit));
   view_.fileName = windowText(nameEdit);
   HWND types = GetDlgItem(dialog, cmb1);
   view_.filter = comboItem(types, SendMessageA(types, CB_GETCURSEL, 0, 0));
@@ -119,6 +124,8 @@ void FileDialogDriver::run(DWORD timeoutMs) {
   if (!IsWindow(dialog)) return;
   view_.refused = true;
   EnumWindows(closeOwnPopup, reinterpret_cast<LPARAM>(dialog));
-  Sleep(200);
+  // Until the dialog takes input again (its box gone), at most 3 s.
+  for (const DWORD closed = GetTickCount(); GetTickCount() - closed < 3000; Sleep(10))
+    if (IsWindowEnabled(dialog)) break;
   PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
 }
