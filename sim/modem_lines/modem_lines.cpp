@@ -121,8 +121,7 @@ std::vector<Change> PortLines::changesSince(uint32_t& next) const {
     const uint32_t sequence = load(slot.sequence);
     if (sequence != next + 1 && sequence - (next + 1) < 0x80000000u) continue;  // overwritten
     if (sequence != next + 1) break;  // still being written: the next call takes it
-    changes.push_back(
-        {uint64_t{slot.seconds} * 1000000000u + slot.nanoseconds, load(slot.lines)});
+    changes.push_back({uint64_t{slot.seconds} * 1000000000u + slot.nanoseconds, load(slot.lines)});
   }
   return changes;
 }

@@ -30,11 +30,11 @@ struct vyr_modem_change {
 
 struct vyr_modem_lines {
   uint32_t magic;
-  uint32_t pulled;        /* 1: every modem call fails, as on a removed adapter */
-  uint32_t far_lines;     /* TIOCM_CTS | TIOCM_DSR | TIOCM_CAR | TIOCM_RNG, set by the far end */
-  uint32_t station_lines; /* TIOCM_DTR | TIOCM_RTS, as the station last set them */
+  uint32_t pulled;         /* 1: every modem call fails, as on a removed adapter */
+  uint32_t far_lines;      /* TIOCM_CTS | TIOCM_DSR | TIOCM_CAR | TIOCM_RNG, set by the far end */
+  uint32_t station_lines;  /* TIOCM_DTR | TIOCM_RTS, as the station last set them */
   uint32_t far_changes[4]; /* changes of CTS, DSR, RING and DCD so far (TIOCGICOUNT) */
-  uint32_t change_count;  /* station line changes recorded so far */
+  uint32_t change_count;   /* station line changes recorded so far */
   uint32_t reserved[7];
   struct vyr_modem_change changes[VYR_MODEM_LINES_HISTORY];
 };

@@ -28,14 +28,14 @@ enum class WaitStart { Completed, Pending, Failed };
 enum class PendingEnd { WaitEnded, StopAsked };
 
 struct ReaderPort {
-  std::function<bool()> connected;                  // the connection's flag
+  std::function<bool()> connected;                       // the connection's flag
   std::function<WaitStart(uint32_t& events)> beginWait;  // events are valid when Completed
-  std::function<PendingEnd()> awaitWaitOrStop;      // blocks until the wait ends or the stop
-  std::function<bool(uint32_t ms)> waitEndsWithin;  // true when the pending wait has ended by then
-  std::function<void()> endOwnWait;                 // asks the port to end the pending wait
+  std::function<PendingEnd()> awaitWaitOrStop;           // blocks until the wait ends or the stop
+  std::function<bool(uint32_t ms)> waitEndsWithin;   // true when the pending wait has ended by then
+  std::function<void()> endOwnWait;                  // asks the port to end the pending wait
   std::function<bool(uint32_t& events)> finishWait;  // the ended wait: true when it completed
-  std::function<uint32_t()> drain;                  // hands what is queued to the terminal
-  std::function<void()> pauseAfterFailure;          // rests, ending early on bytes or the stop
+  std::function<uint32_t()> drain;                   // hands what is queued to the terminal
+  std::function<void()> pauseAfterFailure;           // rests, ending early on bytes or the stop
 };
 
 enum class ReaderEnd {

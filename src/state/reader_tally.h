@@ -8,9 +8,9 @@
 #include <cstdint>
 
 struct ReaderTally {
-  std::atomic<uint32_t> waitsPended{0};        // waits that pended
-  std::atomic<uint32_t> charactersByWait{0};   // pending waits that completed with a character
-  std::atomic<uint32_t> failedWaits{0};        // waits that failed (at once or after pending)
+  std::atomic<uint32_t> waitsPended{0};         // waits that pended
+  std::atomic<uint32_t> charactersByWait{0};    // pending waits that completed with a character
+  std::atomic<uint32_t> failedWaits{0};         // waits that failed (at once or after pending)
   std::atomic<uint32_t> waitsEndedByReader{0};  // pending waits the reader ended itself on a stop
-  std::atomic<uint32_t> waitsAbandoned{0};  // pending waits that would not end even then
+  std::atomic<uint32_t> waitsAbandoned{0};      // pending waits that would not end even then
 };
