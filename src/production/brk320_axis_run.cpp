@@ -1,6 +1,6 @@
 // The BRK-320 test of one axis: moves, position and encoder windows, opto
-// inputs, and the report lines (see axis_test.h).
-#include "production/axis_test.h"
+// inputs, and the report lines (see brk320_axis_run.h).
+#include "production/brk320_axis_run.h"
 
 #include <cmath>
 #include <cstdarg>

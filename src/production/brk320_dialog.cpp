@@ -1,14 +1,15 @@
 // The BRK-320 board test dialog: one button per axis runs the axis test
 // through the motion library, its report fills the report box and the axis's
 // lamp shows pass (1) or fail (2).
+#include "production/brk320_dialog.h"
+
 #include <cstdint>
 #include <optional>
 
 #include "motionlib/motion_controller.h"
 #include "motionlib/motion_library.h"
-#include "production/axis_test.h"
+#include "production/brk320_axis_run.h"
 #include "production/motion_axis_library.h"
-#include "production/production_commands.h"
 #include "res/production_ids.h"
 #include "state/app_state.h"
 

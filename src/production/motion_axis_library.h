@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "production/axis_test.h"
+#include "production/brk320_axis_run.h"
 
 class EntryTableAxisLibrary : public AxisTestLibrary {
  public:

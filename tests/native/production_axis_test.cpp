@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "production/axis_test.h"
+#include "production/brk320_axis_run.h"
 
 namespace {
 

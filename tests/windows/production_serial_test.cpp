@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "production/production_commands.h"
+#include "production/dac_dialog.h"
+#include "production/pot_dialog.h"
 #include "production_test_support.h"
 #include "res/resource.h"
 #include "shared/expected_lines.h"
