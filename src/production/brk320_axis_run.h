@@ -1,40 +1,36 @@
-// The BRK-320 test of one axis, free of the platform: it drives the motion
-// library through AxisTestLibrary and writes its report lines into an
-// AxisTestReport. The dialog adapts both to the library's entry table and to
-// its report box.
+// The BRK-320 test of one axis, free of the platform: it calls the motion
+// library's entries through an AxisTestEntries record and hands its report
+// lines to an AxisTestReport. The dialog fills the first from the library's
+// entry table and points the second at its report box.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "motionlib/motion_codes.h"
+#include "motionlib/motion_entries.h"
 
-// The library entries the axis test calls, with their arguments as the
-// entries take them. Results the test does not use are not returned.
-class AxisTestLibrary {
- public:
-  virtual ~AxisTestLibrary() = default;
-  // Fills `record` (kAxisConfigurationWords words, the first one already holding the
-  // record's size in bytes).
-  virtual void getAxisConfiguration(int32_t handle, uint32_t axis, uint32_t* record) = 0;
-  virtual void enableAxis(int32_t handle, uint32_t axis, int32_t enable) = 0;
-  virtual void setPosition(int32_t handle, uint32_t axis, double position) = 0;
-  virtual void setAuxEncoderPosition(int32_t handle, uint32_t axis, double position) = 0;
-  virtual void moveRelative(int32_t handle, uint32_t axis, double distance) = 0;
-  virtual void isAtTarget(int32_t handle, uint32_t axis, double timeoutSeconds) = 0;
-  virtual void getPosition(int32_t handle, uint32_t axis, double* position) = 0;
-  virtual void getAuxEncoderPosition(int32_t handle, uint32_t axis, double* position) = 0;
-  virtual void wait(int32_t handle, double seconds) = 0;
-  virtual uint32_t getStatus(int32_t handle, uint32_t axis) = 0;
-  virtual int32_t decodeStatus(int32_t handle, uint32_t status, int32_t flag) = 0;
+// The library entries the axis test calls, as the entry table holds them.
+// Their results are not used except those of KVGetStatus and KVDecodeStatus.
+struct AxisTestEntries {
+  KVGetAxisConfigurationEntry KVGetAxisConfiguration;
+  KVEnableAxisEntry KVEnableAxis;
+  KVSetPositionEntry KVSetPosition;
+  KVSetAuxEncPosEntry KVSetAuxEncPos;
+  KVMoveRelativeEntry KVMoveRelative;
+  KVIsAtTargetEntry KVIsAtTarget;
+  KVGetPositionExEntry KVGetPositionEx;
+  KVGetAuxEncPosExEntry KVGetAuxEncPosEx;
+  KVWaitEntry KVWait;
+  KVGetStatusEntry KVGetStatus;
+  KVDecodeStatusEntry KVDecodeStatus;
 };
 
 // Where the report goes: emptied once at the start of a test, then each line
 // piece is appended in order.
-class AxisTestReport {
- public:
-  virtual ~AxisTestReport() = default;
-  virtual void clear() = 0;
-  virtual void append(const char* text) = 0;
+struct AxisTestReport {
+  std::function<void()> clear;
+  std::function<void(const char* text)> append;
 };
 
 // What one press of an axis button found. An axis that the configuration
@@ -47,9 +43,9 @@ struct AxisTestResult {
 };
 
 // Formats like printf into a 256-character buffer and appends the text.
-void appendTestText(AxisTestReport& report, const char* format, ...);
+void appendTestText(const AxisTestReport& report, const char* format, ...);
 
 // Tests one axis: forward and backward moves with position (and, with
 // includeAux, encoder) checks, then the four opto inputs.
-AxisTestResult runAxisTest(AxisTestLibrary& library, AxisTestReport& report, int32_t handle,
-                           int axis, bool includeAux);
+AxisTestResult runAxisTest(const AxisTestEntries& entries, const AxisTestReport& report,
+                           int32_t handle, int axis, bool includeAux);

@@ -9,7 +9,6 @@
 #include "motionlib/motion_controller.h"
 #include "motionlib/motion_library.h"
 #include "production/brk320_axis_run.h"
-#include "production/motion_axis_library.h"
 #include "res/production_ids.h"
 #include "state/app_state.h"
 
@@ -37,21 +36,34 @@ Brk320Dialog* recordOf(HWND dialog) {
   return reinterpret_cast<Brk320Dialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
 }
 
-// Report lines go in at the caret, replacing the selection.
-class ReportBox : public AxisTestReport {
- public:
-  explicit ReportBox(HWND box) : box_(box) {}
-  void clear() override {
-    SendMessageA(box_, EM_SETSEL, 0, -1);
-    SendMessageA(box_, WM_CLEAR, 0, 0);
-  }
-  void append(const char* text) override {
-    SendMessageA(box_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
-  }
+// The axis test's calls go to the process-wide entry table filled at
+// start-up, as it stands at this press.
+AxisTestEntries entriesOfApiLibrary() {
+  return {apiEntries.KVGetAxisConfiguration,
+          apiEntries.KVEnableAxis,
+          apiEntries.KVSetPosition,
+          apiEntries.KVSetAuxEncPos,
+          apiEntries.KVMoveRelative,
+          apiEntries.KVIsAtTarget,
+          apiEntries.KVGetPositionEx,
+          apiEntries.KVGetAuxEncPosEx,
+          apiEntries.KVWait,
+          apiEntries.KVGetStatus,
+          apiEntries.KVDecodeStatus};
+}
 
- private:
-  HWND box_;
-};
+// Report lines go in at the caret, replacing the selection.
+AxisTestReport reportInto(HWND box) {
+  AxisTestReport report;
+  report.clear = [box] {
+    SendMessageA(box, EM_SETSEL, 0, -1);
+    SendMessageA(box, WM_CLEAR, 0, 0);
+  };
+  report.append = [box](const char* text) {
+    SendMessageA(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
+  };
+  return report;
+}
 
 HFONT createReportFont() {
   LOGFONTA font = {};
@@ -92,9 +104,8 @@ void testAxis(HWND dialog, const Brk320Dialog& record, int axis) {
       openMotionController(dialog, record.state->options.controllerId, kLowestValidHandle);
   if (!handle) return;
   const bool includeAux = IsDlgButtonChecked(dialog, IDC_INCLUDE_AUX) != 0;
-  EntryTableAxisLibrary library;
-  ReportBox report(record.reportBox);
-  const AxisTestResult result = runAxisTest(library, report, *handle, axis, includeAux);
+  const AxisTestResult result =
+      runAxisTest(entriesOfApiLibrary(), reportInto(record.reportBox), *handle, axis, includeAux);
   apiEntries.KVClose(*handle);
   // An axis that was not tested shows fail: the lamp never claims a pass for it.
   CheckDlgButton(dialog, IDC_AXIS_LAMP_FIRST + axis - 1, result.passed() ? kLampPass : kLampFail);

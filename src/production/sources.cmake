@@ -10,6 +10,5 @@ list(APPEND STATION_WIN_SOURCES
   ${dir}/brk320_dialog.cpp
   ${dir}/dac_dialog.cpp
   ${dir}/dac_pattern.cpp
-  ${dir}/motion_axis_library.cpp
   ${dir}/pot_dialog.cpp
 )
