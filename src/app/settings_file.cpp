@@ -13,6 +13,7 @@
 #include "app/settings_table.h"
 #include "app/settings_values.h"
 #include "state/app_state.h"
+#include "win32/error_box.h"
 
 namespace {
 
@@ -224,7 +225,7 @@ bool saveSettings(HWND mainWindow) {
   if (!outcome.failed) return true;
   const std::string text = "Unable to save the settings to " + std::string(state.iniFilePath) +
                            ", error: " + std::to_string(outcome.firstError);
-  MessageBoxA(mainWindow, text.c_str(), "Error", MB_ICONERROR | MB_OK);
+  showErrorBox(mainWindow, text);
   return false;
 }
 
