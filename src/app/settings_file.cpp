@@ -6,7 +6,6 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -14,6 +13,7 @@
 #include "app/settings_table.h"
 #include "app/settings_values.h"
 #include "state/app_state.h"
+#include "win32/error_box.h"
 
 namespace {
 
@@ -76,19 +76,20 @@ void writeInt(const AppState& state, SaveOutcome& outcome, const char* section, 
   writeText(state, outcome, section, key, std::to_string(value));
 }
 
-// Reads one key of the table into its field. An integer is read as the
-// platform reads it and kept in the width of its field.
+// Reads one key of the table into its field, whose value so far is the
+// key's default. An integer is read as the platform reads it and kept in the
+// width of its field.
 void loadKey(AppState& state, const SettingsKey& entry) {
   std::visit(
       [&](auto* field) {
         using Field = std::remove_pointer_t<decltype(field)>;
         if constexpr (std::is_same_v<Field, std::string>)
-          *field = readText(state, entry.section, entry.key, entry.fallback);
+          *field = readText(state, entry.section, entry.key, field->c_str());
         else if constexpr (std::is_same_v<Field, bool>)
-          *field = readFlag(state, entry.section, entry.key, truthFromText(entry.fallback, false));
+          *field = readFlag(state, entry.section, entry.key, *field);
         else
           *field = static_cast<Field>(
-              readInt(state, entry.section, entry.key, std::atoi(entry.fallback)));
+              readInt(state, entry.section, entry.key, static_cast<int>(*field)));
       },
       entry.field(state));
 }
@@ -174,6 +175,9 @@ bool loadSettings(HWND mainWindow) {
     if (answer == IDYES) autodetectPaths(mainWindow);
   }
 
+  // A fresh record holds no controller address; a file without one gives
+  // the station's default.
+  state.options.controllerIp = kDefaultControllerIp;
   loadSection(state, kControllerSection);
 
   const int x = readInt(state, kWindowSection, "XPos", CW_USEDEFAULT);
@@ -221,7 +225,7 @@ bool saveSettings(HWND mainWindow) {
   if (!outcome.failed) return true;
   const std::string text = "Unable to save the settings to " + std::string(state.iniFilePath) +
                            ", error: " + std::to_string(outcome.firstError);
-  MessageBoxA(mainWindow, text.c_str(), "Error", MB_ICONERROR | MB_OK);
+  showErrorBox(mainWindow, text);
   return false;
 }
 

@@ -12,6 +12,8 @@ void computeSettingsFilePath(char (&path)[MAX_PATH]);
 
 // Reads every key into the main window's record, checks the folders (asking
 // whether to autodetect them when one is missing) and places the window.
+// The record is a fresh one: a key the file lacks leaves its field as the
+// record was made (see settings_table.h).
 // A record without a settings file path is first given the operator's one
 // (computeSettingsFilePath).
 bool loadSettings(HWND mainWindow);

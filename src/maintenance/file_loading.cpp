@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "maintenance/error_box.h"
 #include "maintenance/file_open_dialog.h"
 #include "maintenance/image_transfer.h"
 #include "maintenance/model_table.h"
@@ -18,6 +17,7 @@
 #include "motionlib/motion_controller.h"
 #include "motionlib/motion_library.h"
 #include "state/app_state.h"
+#include "win32/error_box.h"
 
 namespace {
 

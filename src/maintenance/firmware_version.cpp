@@ -2,9 +2,9 @@
 // firmware-images folder. The controller itself is not asked.
 #include "maintenance/firmware_version.h"
 
-#include "maintenance/error_box.h"
 #include "maintenance/version_file.h"
 #include "state/app_state.h"
+#include "win32/error_box.h"
 
 void showFirmwareVersion(HWND mainWindow) {
   const std::string path = appStateOf(mainWindow)->folders.rtemsPath + kVersionFileName;

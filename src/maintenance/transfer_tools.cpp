@@ -10,10 +10,10 @@
 #include <cstring>
 
 #include "maintenance/child_wait.h"
-#include "maintenance/error_box.h"
 #include "maintenance/tool_command_line.h"
 #include "maintenance/transfer_messages.h"
 #include "state/app_state.h"
+#include "win32/error_box.h"
 
 namespace {
 

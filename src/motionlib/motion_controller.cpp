@@ -5,13 +5,13 @@
 
 #include "motionlib/motion_codes.h"
 #include "motionlib/motion_library.h"
+#include "win32/error_box.h"
 
 std::optional<int32_t> openMotionController(HWND owner, int32_t controllerId,
                                             int32_t lowestValidHandle) {
   const int32_t handle = controllerHandleOf(apiEntries.KVOpen(controllerId, kOpenMode, ""));
   if (handle >= lowestValidHandle) return handle;
-  const std::string message =
-      "Unable to open KVAPI handle to controller, error: " + std::to_string(handle);
-  MessageBoxA(owner, message.c_str(), "Error", MB_ICONERROR);
+  showErrorBox(owner,
+               "Unable to open KVAPI handle to controller, error: " + std::to_string(handle));
   return std::nullopt;
 }

@@ -9,26 +9,10 @@
 #include <cstdint>
 
 #include "motionlib/motion_codes.h"
+#include "motionlib/motion_entries.h"
 
-// Signatures of the entries the station calls (Windows API calling
-// convention; an axis is widened to 32 bits, positions are doubles).
-
-typedef int32_t(WINAPI* KVOpenEntry)(int32_t controllerId, int32_t openMode, const char* name);
-typedef int32_t(WINAPI* KVCloseEntry)(int32_t handle);
-typedef int32_t(WINAPI* KVGetAxisConfigurationEntry)(int32_t handle, uint32_t axis,
-                                                     void* configuration);
-typedef int32_t(WINAPI* KVEnableAxisEntry)(int32_t handle, uint32_t axis, int32_t enable);
-typedef int32_t(WINAPI* KVSetPositionEntry)(int32_t handle, uint32_t axis, double position);
-typedef int32_t(WINAPI* KVSetAuxEncPosEntry)(int32_t handle, uint32_t axis, double position);
-typedef int32_t(WINAPI* KVMoveRelativeEntry)(int32_t handle, uint32_t axis, double distance);
-typedef int32_t(WINAPI* KVIsAtTargetEntry)(int32_t handle, uint32_t axis, double timeoutSeconds);
-typedef int32_t(WINAPI* KVGetPositionExEntry)(int32_t handle, uint32_t axis, double* position);
-typedef int32_t(WINAPI* KVGetAuxEncPosExEntry)(int32_t handle, uint32_t axis, double* position);
-typedef int32_t(WINAPI* KVWaitEntry)(int32_t handle, double seconds);
-typedef uint32_t(WINAPI* KVGetStatusEntry)(int32_t handle, uint32_t axis);
-typedef int32_t(WINAPI* KVDecodeStatusEntry)(int32_t handle, uint32_t status, int32_t flag);
-typedef int32_t(WINAPI* zelcmdexEntry)(int32_t handle, int32_t reserved, int32_t command,
-                                       void* argument, int32_t argumentType);
+// The dialogs library's entry the station calls; the API library's are in
+// motion_entries.h.
 typedef int32_t(WINAPI* KVDLG_AboutBoxEntry)(HWND owner, const char* title, int32_t reserved);
 
 struct ApiEntryTable {

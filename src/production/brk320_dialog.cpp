@@ -1,14 +1,14 @@
 // The BRK-320 board test dialog: one button per axis runs the axis test
 // through the motion library, its report fills the report box and the axis's
 // lamp shows pass (1) or fail (2).
+#include "production/brk320_dialog.h"
+
 #include <cstdint>
 #include <optional>
 
 #include "motionlib/motion_controller.h"
 #include "motionlib/motion_library.h"
-#include "production/axis_test.h"
-#include "production/motion_axis_library.h"
-#include "production/production_commands.h"
+#include "production/brk320_axis_run.h"
 #include "res/production_ids.h"
 #include "state/app_state.h"
 
@@ -36,21 +36,34 @@ Brk320Dialog* recordOf(HWND dialog) {
   return reinterpret_cast<Brk320Dialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
 }
 
-// Report lines go in at the caret, replacing the selection.
-class ReportBox : public AxisTestReport {
- public:
-  explicit ReportBox(HWND box) : box_(box) {}
-  void clear() override {
-    SendMessageA(box_, EM_SETSEL, 0, -1);
-    SendMessageA(box_, WM_CLEAR, 0, 0);
-  }
-  void append(const char* text) override {
-    SendMessageA(box_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
-  }
+// The axis test's calls go to the process-wide entry table filled at
+// start-up, as it stands at this press.
+AxisTestEntries entriesOfApiLibrary() {
+  return {apiEntries.KVGetAxisConfiguration,
+          apiEntries.KVEnableAxis,
+          apiEntries.KVSetPosition,
+          apiEntries.KVSetAuxEncPos,
+          apiEntries.KVMoveRelative,
+          apiEntries.KVIsAtTarget,
+          apiEntries.KVGetPositionEx,
+          apiEntries.KVGetAuxEncPosEx,
+          apiEntries.KVWait,
+          apiEntries.KVGetStatus,
+          apiEntries.KVDecodeStatus};
+}
 
- private:
-  HWND box_;
-};
+// Report lines go in at the caret, replacing the selection.
+AxisTestReport reportInto(HWND box) {
+  AxisTestReport report;
+  report.clear = [box] {
+    SendMessageA(box, EM_SETSEL, 0, -1);
+    SendMessageA(box, WM_CLEAR, 0, 0);
+  };
+  report.append = [box](const char* text) {
+    SendMessageA(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
+  };
+  return report;
+}
 
 HFONT createReportFont() {
   LOGFONTA font = {};
@@ -97,9 +110,8 @@ void testAxis(HWND dialog, const Brk320Dialog& record, int axis) {
     return;
   }
   const bool includeAux = IsDlgButtonChecked(dialog, IDC_INCLUDE_AUX) != 0;
-  EntryTableAxisLibrary library;
-  ReportBox report(record.reportBox);
-  const AxisTestResult result = runAxisTest(library, report, *handle, axis, includeAux);
+  const AxisTestResult result =
+      runAxisTest(entriesOfApiLibrary(), reportInto(record.reportBox), *handle, axis, includeAux);
   apiEntries.KVClose(*handle);
   // An axis that was not tested shows fail: the lamp never claims a pass for it.
   CheckDlgButton(dialog, lamp, result.passed() ? kLampPass : kLampFail);

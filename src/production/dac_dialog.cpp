@@ -1,9 +1,10 @@
 // The DAC offset adjustment dialog: each step button sends one offset step
 // for the selected axis (1..12); OK has the controller keep the offsets (it
 // then resets), Cancel abandons them. Opening it sends nothing.
+#include "production/dac_dialog.h"
+
 #include "production/adjustment_dialog.h"
 #include "production/kvcl_lines.h"
-#include "production/production_commands.h"
 #include "res/production_ids.h"
 
 namespace {

@@ -1,9 +1,10 @@
 // The digital pot adjustment dialog: opening it centres all eight pots, each
 // step button steps the selected channel's pot (1..8), OK returns the pots to
 // write protection. Escape and the close box leave without sending anything.
+#include "production/pot_dialog.h"
+
 #include "production/adjustment_dialog.h"
 #include "production/kvcl_lines.h"
-#include "production/production_commands.h"
 #include "res/production_ids.h"
 
 namespace {

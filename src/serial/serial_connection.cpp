@@ -10,6 +10,7 @@
 #include "serial/serial_io.h"
 #include "serial/terminal.h"
 #include "state/app_state.h"
+#include "win32/error_box.h"
 #include "win32/wait_cursor.h"
 
 namespace {
@@ -113,7 +114,7 @@ bool openAndStart(HWND mainWindow, AppState& state) {
   HANDLE port = CreateFileA(portName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
   if (port == INVALID_HANDLE_VALUE) {
-    MessageBoxA(mainWindow, ("Failed to open " + portName).c_str(), "Error", MB_ICONERROR);
+    showErrorBox(mainWindow, "Failed to open " + portName);
     return false;
   }
   state.port.comHandle = port;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "production/axis_test.h"
+#include "production/brk320_axis_run.h"
 
 namespace {
 
@@ -29,65 +29,93 @@ struct Script {
   int coarseHomeFromWait = 1;
 };
 
-class ScriptedLibrary : public AxisTestLibrary {
+// The library behind the entries: answers from the script, every call
+// logged. The entries are plain functions, so they reach the library of the
+// running test through `scripted`.
+class ScriptedLibrary {
  public:
-  explicit ScriptedLibrary(const Script& script) : script_(script) {}
+  explicit ScriptedLibrary(const Script& script) : script_(script) { scripted = this; }
+  ~ScriptedLibrary() { scripted = nullptr; }
+  ScriptedLibrary(const ScriptedLibrary&) = delete;
+  ScriptedLibrary& operator=(const ScriptedLibrary&) = delete;
 
-  void getAxisConfiguration(int32_t handle, uint32_t axis, uint32_t* record) override {
-    log("getAxisConfiguration", handle, axis, "size " + std::to_string(record[0]));
-    // Every bit but the testable one is set for a rejected type; the last
-    // word is written to show the record is 104 bytes long.
-    record[3] = script_.testableType ? 0x2u : ~0x2u;
-    record[25] = 0xFFFFFFFFu;
-  }
-  void enableAxis(int32_t handle, uint32_t axis, int32_t enable) override {
-    log("enableAxis", handle, axis, std::to_string(enable));
-  }
-  void setPosition(int32_t handle, uint32_t axis, double position) override {
-    log("setPosition", handle, axis, number(position));
-  }
-  void setAuxEncoderPosition(int32_t handle, uint32_t axis, double position) override {
-    log("setAuxEncoderPosition", handle, axis, number(position));
-  }
-  void moveRelative(int32_t handle, uint32_t axis, double distance) override {
-    log("moveRelative", handle, axis, number(distance));
-    forward_ = distance > 0;
-  }
-  void isAtTarget(int32_t handle, uint32_t axis, double timeoutSeconds) override {
-    log("isAtTarget", handle, axis, number(timeoutSeconds));
-  }
-  void getPosition(int32_t handle, uint32_t axis, double* position) override {
-    log("getPosition", handle, axis, "");
-    *position = forward_ ? script_.forwardPosition : script_.backwardPosition;
-  }
-  void getAuxEncoderPosition(int32_t handle, uint32_t axis, double* position) override {
-    log("getAuxEncoderPosition", handle, axis, "");
-    *position = forward_ ? script_.forwardEncoder : script_.backwardEncoder;
-  }
-  void wait(int32_t handle, double seconds) override {
-    calls_.push_back("wait " + std::to_string(handle) + " " + number(seconds));
-    ++waits_;
-  }
-  uint32_t getStatus(int32_t handle, uint32_t axis) override {
-    log("getStatus", handle, axis, "");
-    uint32_t status = 0;
-    const std::pair<int, int> inputs[] = {{26, script_.limitPlusFromWait},
-                                          {27, script_.limitMinusFromWait},
-                                          {24, script_.driveFaultFromWait},
-                                          {23, script_.coarseHomeFromWait}};
-    for (const auto& input : inputs)
-      if (input.second != kNever && waits_ >= input.second) status |= 1u << input.first;
-    return status;
-  }
-  int32_t decodeStatus(int32_t handle, uint32_t status, int32_t flag) override {
-    calls_.push_back("decodeStatus " + std::to_string(handle) + " " + std::to_string(flag));
-    return (status >> flag) & 1u;
-  }
-
+  const AxisTestEntries& entries() const { return kEntries; }
   const std::vector<std::string>& calls() const { return calls_; }
   int waits() const { return waits_; }
 
  private:
+  static ScriptedLibrary* scripted;
+  static const AxisTestEntries kEntries;
+
+  static int32_t MOTION_ENTRY_CALL getAxisConfiguration(int32_t handle, uint32_t axis,
+                                                        void* configuration) {
+    uint32_t* record = static_cast<uint32_t*>(configuration);
+    scripted->log("getAxisConfiguration", handle, axis, "size " + std::to_string(record[0]));
+    // Every bit but the testable one is set for a rejected type; the last
+    // word is written to show the record is 104 bytes long.
+    record[3] = scripted->script_.testableType ? 0x2u : ~0x2u;
+    record[25] = 0xFFFFFFFFu;
+    return 0;
+  }
+  static int32_t MOTION_ENTRY_CALL enableAxis(int32_t handle, uint32_t axis, int32_t enable) {
+    scripted->log("enableAxis", handle, axis, std::to_string(enable));
+    return 0;
+  }
+  static int32_t MOTION_ENTRY_CALL setPosition(int32_t handle, uint32_t axis, double position) {
+    scripted->log("setPosition", handle, axis, number(position));
+    return 0;
+  }
+  static int32_t MOTION_ENTRY_CALL setAuxEncoderPosition(int32_t handle, uint32_t axis,
+                                                         double position) {
+    scripted->log("setAuxEncoderPosition", handle, axis, number(position));
+    return 0;
+  }
+  static int32_t MOTION_ENTRY_CALL moveRelative(int32_t handle, uint32_t axis, double distance) {
+    scripted->log("moveRelative", handle, axis, number(distance));
+    scripted->forward_ = distance > 0;
+    return 0;
+  }
+  static int32_t MOTION_ENTRY_CALL isAtTarget(int32_t handle, uint32_t axis,
+                                              double timeoutSeconds) {
+    scripted->log("isAtTarget", handle, axis, number(timeoutSeconds));
+    return 0;
+  }
+  static int32_t MOTION_ENTRY_CALL getPosition(int32_t handle, uint32_t axis, double* position) {
+    scripted->log("getPosition", handle, axis, "");
+    const Script& script = scripted->script_;
+    *position = scripted->forward_ ? script.forwardPosition : script.backwardPosition;
+    return 0;
+  }
+  static int32_t MOTION_ENTRY_CALL getAuxEncoderPosition(int32_t handle, uint32_t axis,
+                                                         double* position) {
+    scripted->log("getAuxEncoderPosition", handle, axis, "");
+    const Script& script = scripted->script_;
+    *position = scripted->forward_ ? script.forwardEncoder : script.backwardEncoder;
+    return 0;
+  }
+  static int32_t MOTION_ENTRY_CALL wait(int32_t handle, double seconds) {
+    scripted->calls_.push_back("wait " + std::to_string(handle) + " " + number(seconds));
+    ++scripted->waits_;
+    return 0;
+  }
+  static uint32_t MOTION_ENTRY_CALL getStatus(int32_t handle, uint32_t axis) {
+    scripted->log("getStatus", handle, axis, "");
+    const Script& script = scripted->script_;
+    uint32_t status = 0;
+    const std::pair<int, int> inputs[] = {{26, script.limitPlusFromWait},
+                                          {27, script.limitMinusFromWait},
+                                          {24, script.driveFaultFromWait},
+                                          {23, script.coarseHomeFromWait}};
+    for (const auto& input : inputs)
+      if (input.second != kNever && scripted->waits_ >= input.second) status |= 1u << input.first;
+    return status;
+  }
+  static int32_t MOTION_ENTRY_CALL decodeStatus(int32_t handle, uint32_t status, int32_t flag) {
+    scripted->calls_.push_back("decodeStatus " + std::to_string(handle) + " " +
+                               std::to_string(flag));
+    return (status >> flag) & 1u;
+  }
+
   static std::string number(double value) {
     std::ostringstream text;
     text << value;
@@ -106,14 +134,31 @@ class ScriptedLibrary : public AxisTestLibrary {
   std::vector<std::string> calls_;
 };
 
+ScriptedLibrary* ScriptedLibrary::scripted = nullptr;
+
+const AxisTestEntries ScriptedLibrary::kEntries = {getAxisConfiguration,
+                                                   enableAxis,
+                                                   setPosition,
+                                                   setAuxEncoderPosition,
+                                                   moveRelative,
+                                                   isAtTarget,
+                                                   getPosition,
+                                                   getAuxEncoderPosition,
+                                                   wait,
+                                                   getStatus,
+                                                   decodeStatus};
+
 // The report box: what is left in it after the test.
-class TextReport : public AxisTestReport {
- public:
-  void clear() override {
-    text = "";
-    ++clears;
+struct TextReport {
+  AxisTestReport record() {
+    AxisTestReport report;
+    report.clear = [this] {
+      text = "";
+      ++clears;
+    };
+    report.append = [this](const char* piece) { text += piece; };
+    return report;
   }
-  void append(const char* piece) override { text += piece; }
   std::string text = "an earlier test's report\r\n";
   int clears = 0;
 };
@@ -248,7 +293,8 @@ TEST(AxisTest, ReportAndResultFollowTheLibrarysAnswers) {
   for (const Row& row : rows) {
     ScriptedLibrary library(row.script);
     TextReport report;
-    const AxisTestResult result = runAxisTest(library, report, kHandle, row.axis, row.includeAux);
+    const AxisTestResult result =
+        runAxisTest(library.entries(), report.record(), kHandle, row.axis, row.includeAux);
     EXPECT_EQ(report.text, row.report) << row.name;
     EXPECT_EQ(report.clears, 1) << row.name;
     EXPECT_EQ(result.tested, row.tested) << row.name;
@@ -261,7 +307,7 @@ TEST(AxisTest, ReportAndResultFollowTheLibrarysAnswers) {
 TEST(AxisTest, DrivesTheAxisThroughTheLibraryInOrder) {
   ScriptedLibrary library(with([](Script& s) { s.limitMinusFromWait = 3; }));
   TextReport report;
-  runAxisTest(library, report, kHandle, 2, true);
+  runAxisTest(library.entries(), report.record(), kHandle, 2, true);
 
   std::vector<std::string> expected = {
       "getAxisConfiguration 7 2 size 104",
@@ -295,14 +341,14 @@ TEST(AxisTest, DrivesTheAxisThroughTheLibraryInOrder) {
 TEST(AxisTest, RejectedAxisIsNeitherMovedNorEnabled) {
   ScriptedLibrary library(with([](Script& s) { s.testableType = false; }));
   TextReport report;
-  runAxisTest(library, report, kHandle, 5, true);
+  runAxisTest(library.entries(), report.record(), kHandle, 5, true);
   EXPECT_EQ(library.calls(), std::vector<std::string>{"getAxisConfiguration 7 5 size 104"});
 }
 
 TEST(AxisTest, AppendedTextIsCutAt255Characters) {
   TextReport report;
   report.text.clear();
-  appendTestText(report, "%s|%d", std::string(300, 'x').c_str(), 42);
+  appendTestText(report.record(), "%s|%d", std::string(300, 'x').c_str(), 42);
   EXPECT_EQ(report.text, std::string(255, 'x'));
 }
 

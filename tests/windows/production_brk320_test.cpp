@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "motionlib/motion_library.h"
-#include "production/production_commands.h"
+#include "production/brk320_dialog.h"
 #include "production_test_support.h"
 #include "res/resource.h"
 #include "state/app_state.h"

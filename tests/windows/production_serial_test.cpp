@@ -12,7 +12,8 @@
 #include <atomic>
 #include <vector>
 
-#include "production/production_commands.h"
+#include "production/dac_dialog.h"
+#include "production/pot_dialog.h"
 #include "production_test_support.h"
 #include "res/resource.h"
 #include "shared/expected_lines.h"

@@ -169,13 +169,20 @@ TEST_F(StationRoots, EverySettingSurvivesASaveAndALoad) {
   EXPECT_EQ(iniValue(path, "Serial Port", "XonXoff"), "true");
   EXPECT_NE(ini.read().find("[Serial Port]\r\n"), std::string::npos);
 
-  // Every key of the table: saved with a value other than its default, and
-  // read back into its field as it was.
+  // Every key of the table: saved with a value other than its default (what
+  // a file without the key gives), and read back into its field as it was.
+  ScratchFile emptyIni;
+  RecordWindow defaults(emptyIni.path());
+  {
+    MessageBoxAnswerer question("Application Paths", IDNO);
+    loadSettings(defaults.hwnd());
+    ASSERT_TRUE(question.wait()) << "an empty file names no folder";
+  }
   RecordWindow loaded(ini.path());
   ASSERT_TRUE(loadSettings(loaded.hwnd()));
   for (const SettingsKey& entry : kSettingsKeys) {
     SCOPED_TRACE(std::string(entry.section) + "/" + entry.key);
-    EXPECT_NE(iniValue(path, entry.section, entry.key), entry.fallback);
+    EXPECT_NE(fieldText(entry.field(loaded.state())), fieldText(entry.field(defaults.state())));
     EXPECT_EQ(fieldText(entry.field(loaded.state())), fieldText(entry.field(s)));
   }
   EXPECT_EQ(loaded.state().backgroundColor, 0x00030201u);

@@ -1,6 +1,6 @@
 // The BRK-320 test of one axis: moves, position and encoder windows, opto
-// inputs, and the report lines (see axis_test.h).
-#include "production/axis_test.h"
+// inputs, and the report lines (see brk320_axis_run.h).
+#include "production/brk320_axis_run.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -41,7 +41,7 @@ int32_t truncatedValue(double value) {
 
 // Appends "pass" or "fail" for a value against the window of the move's
 // direction; true when it passed.
-bool judge(AxisTestReport& report, double value, double direction) {
+bool judge(const AxisTestReport& report, double value, double direction) {
   const double low = direction > 0 ? kWindowLow : -kWindowHigh;
   const double high = direction > 0 ? kWindowHigh : -kWindowLow;
   const bool inside = value > low && value < high;
@@ -50,22 +50,22 @@ bool judge(AxisTestReport& report, double value, double direction) {
 }
 
 // One move from zero by `distance`; returns the failed checks (0..2).
-int testMove(AxisTestLibrary& library, AxisTestReport& report, int32_t handle, uint32_t axis,
-             double distance, bool includeAux) {
+int testMove(const AxisTestEntries& entries, const AxisTestReport& report, int32_t handle,
+             uint32_t axis, double distance, bool includeAux) {
   int failures = 0;
-  library.setPosition(handle, axis, 0.0);
-  library.setAuxEncoderPosition(handle, axis, 0.0);
-  library.moveRelative(handle, axis, distance);
-  library.isAtTarget(handle, axis, kArrivalTimeoutSeconds);
+  entries.KVSetPosition(handle, axis, 0.0);
+  entries.KVSetAuxEncPos(handle, axis, 0.0);
+  entries.KVMoveRelative(handle, axis, distance);
+  entries.KVIsAtTarget(handle, axis, kArrivalTimeoutSeconds);
 
   double position = 0.0;
-  library.getPosition(handle, axis, &position);
+  entries.KVGetPositionEx(handle, axis, &position);
   appendTestText(report, "    position: %6.1d ", truncatedValue(position));
   if (!judge(report, position, distance)) ++failures;
 
   // The encoder is read and printed either way; only judged with includeAux.
   double encoder = 0.0;
-  library.getAuxEncoderPosition(handle, axis, &encoder);
+  entries.KVGetAuxEncPosEx(handle, axis, &encoder);
   appendTestText(report, "    encoder:  %6.1d ", truncatedValue(encoder));
   if (includeAux) {
     if (!judge(report, encoder, distance)) ++failures;
@@ -76,18 +76,18 @@ int testMove(AxisTestLibrary& library, AxisTestReport& report, int32_t handle, u
 }
 
 // Waits for the input before each status read, at most kOptoPolls times.
-bool optoInputSeen(AxisTestLibrary& library, int32_t handle, uint32_t axis, int32_t flag) {
+bool optoInputSeen(const AxisTestEntries& entries, int32_t handle, uint32_t axis, int32_t flag) {
   for (int poll = 0; poll < kOptoPolls; ++poll) {
-    library.wait(handle, kOptoPollSeconds);
-    const uint32_t status = library.getStatus(handle, axis);
-    if (library.decodeStatus(handle, status, flag) != 0) return true;
+    entries.KVWait(handle, kOptoPollSeconds);
+    const uint32_t status = entries.KVGetStatus(handle, axis);
+    if (entries.KVDecodeStatus(handle, status, flag) != 0) return true;
   }
   return false;
 }
 
 }  // namespace
 
-void appendTestText(AxisTestReport& report, const char* format, ...) {
+void appendTestText(const AxisTestReport& report, const char* format, ...) {
   char text[256];
   va_list values;
   va_start(values, format);
@@ -96,14 +96,14 @@ void appendTestText(AxisTestReport& report, const char* format, ...) {
   report.append(text);
 }
 
-AxisTestResult runAxisTest(AxisTestLibrary& library, AxisTestReport& report, int32_t handle,
-                           int axis, bool includeAux) {
+AxisTestResult runAxisTest(const AxisTestEntries& entries, const AxisTestReport& report,
+                           int32_t handle, int axis, bool includeAux) {
   report.clear();
   const uint32_t axisNumber = static_cast<uint32_t>(axis);
 
   // A record the library leaves unfilled reads as a rejected axis.
   uint32_t record[kAxisConfigurationWords] = {kAxisConfigurationSize};
-  library.getAxisConfiguration(handle, axisNumber, record);
+  entries.KVGetAxisConfiguration(handle, axisNumber, record);
   if ((record[3] & kAxisTestableTypeBit) == 0 || axis < kFirstAxis || axis > kLastAxis) {
     appendTestText(report, "Invalid axis number(%d) or type\r\n", axis);
     return AxisTestResult{};
@@ -112,16 +112,16 @@ AxisTestResult runAxisTest(AxisTestLibrary& library, AxisTestReport& report, int
   AxisTestResult result;
   result.tested = true;
   appendTestText(report, "Testing axis #%d\r\n", axis);
-  library.enableAxis(handle, axisNumber, 1);
+  entries.KVEnableAxis(handle, axisNumber, 1);
 
   appendTestText(report, "  Position Tests\r\n");
-  result.failures += testMove(library, report, handle, axisNumber, kMoveDistance, includeAux);
-  result.failures += testMove(library, report, handle, axisNumber, -kMoveDistance, includeAux);
+  result.failures += testMove(entries, report, handle, axisNumber, kMoveDistance, includeAux);
+  result.failures += testMove(entries, report, handle, axisNumber, -kMoveDistance, includeAux);
 
   appendTestText(report, "  Opto Input Tests\r\n");
   for (const OptoInput& input : kOptoInputs) {
     appendTestText(report, "%s", input.label);
-    if (optoInputSeen(library, handle, axisNumber, input.flag)) {
+    if (optoInputSeen(entries, handle, axisNumber, input.flag)) {
       appendTestText(report, "pass\r\n");
     } else {
       ++result.failures;
@@ -129,6 +129,6 @@ AxisTestResult runAxisTest(AxisTestLibrary& library, AxisTestReport& report, int
     }
   }
 
-  library.enableAxis(handle, axisNumber, 0);
+  entries.KVEnableAxis(handle, axisNumber, 0);
   return result;
 }

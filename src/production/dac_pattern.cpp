@@ -1,7 +1,8 @@
 // The DAC test pattern, started and stopped by the check item "Enable DAC
 // Test" of the main window's menu; the check mark is the test's only state.
+#include "production/dac_pattern.h"
+
 #include "production/kvcl_lines.h"
-#include "production/production_commands.h"
 #include "production/serial_lines.h"
 #include "res/resource.h"
 

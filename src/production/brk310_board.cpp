@@ -1,8 +1,9 @@
 // The BRK-310 board test: the test macro goes up to the controller by FTP,
 // then two lines run it. The controller's output shows in the terminal only.
+#include "production/brk310_board.h"
+
 #include "maintenance/transfer_tools.h"
 #include "production/kvcl_lines.h"
-#include "production/production_commands.h"
 #include "production/serial_lines.h"
 #include "state/app_state.h"
 
