@@ -120,19 +120,23 @@ INSTANTIATE_TEST_SUITE_P(Sim, StationBinding, ::testing::ValuesIn(kBindings),
                            return std::string(info.param.name);
                          });
 
-// The stub lists as the libraries were built from them.
+// The stubs as the libraries were built: the bound entries of the lists.
 struct StubRow {
   const char* name;
   uint32_t bytes;
 };
-#define KV_STUB(name, bytes) {#name, bytes},
+#define MOTION_ENTRY(name, bytes, use) STUB_ROW_##use(name, bytes)
+#define STUB_ROW_bound(name, bytes) {#name, bytes},
+#define STUB_ROW_called(name, bytes)
 const StubRow kApiStubs[] = {
-#include "kvapi_stubs.inc"
+#include "motionlib/api_entries.inc"
 };
 const StubRow kDialogsStubs[] = {
-#include "kvdlg_stubs.inc"
+#include "motionlib/dialogs_entries.inc"
 };
-#undef KV_STUB
+#undef STUB_ROW_called
+#undef STUB_ROW_bound
+#undef MOTION_ENTRY
 
 void expectStubsInert(const char* path, const StubRow* rows, size_t count, size_t expectedCount) {
   HMODULE library = LoadLibraryA(windowsPath(path).c_str());
