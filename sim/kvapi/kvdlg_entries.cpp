@@ -1,6 +1,7 @@
 // kvdlg32.dll of the simulation: registers the lamp class while loaded,
 // shows a small about box, and provides the other dialogs entries as stubs
-// (result -9; list and argument sizes from dialogs_entries.txt).
+// (result -9; list and argument sizes from the station's
+// motionlib/dialogs_entries.inc).
 #include <windows.h>
 
 #include <string>
@@ -40,7 +41,9 @@ int32_t WINAPI KVDLG_AboutBox(HWND owner, const char* title, int32_t reserved) {
 static_assert(std::is_same<decltype(&KVDLG_AboutBox), KVDLG_AboutBoxEntry>::value,
               "KVDLG_AboutBox");
 
-#include "kvdlg_stubs.inc"
+#define MOTION_ENTRY(name, bytes, use) KV_STUB_##use(name, bytes)
+#include "motionlib/dialogs_entries.inc"
+#undef MOTION_ENTRY
 
 BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
   (void)reserved;

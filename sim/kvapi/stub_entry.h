@@ -1,6 +1,8 @@
 // KV_STUB(name, bytes): an exported __stdcall entry that takes `bytes` of
 // arguments (removing exactly those from the stack on return), does
-// nothing, and returns kNotSimulated. Used for the generated stub lists.
+// nothing, and returns kNotSimulated. KV_STUB_bound and KV_STUB_called
+// turn the station's entry lists into stubs: one for each bound entry,
+// none for the called ones (simulated by hand).
 #pragma once
 
 #include <windows.h>
@@ -20,3 +22,6 @@
 
 #define KV_STUB(name, bytes) \
   extern "C" int32_t WINAPI name(KV_PARAMS_##bytes) { return kvsim::kNotSimulated; }
+
+#define KV_STUB_bound(name, bytes) KV_STUB(name, bytes)
+#define KV_STUB_called(name, bytes)

@@ -1,7 +1,8 @@
 // The entry tables of the controller maker's two motion-control libraries,
 // kvapi32.dll (149 entries) and kvdlg32.dll (17 entries), filled once at
 // start-up by name. Entries the station calls are typed; the others only
-// need to exist for the library to count as recent enough.
+// need to exist for the library to count as recent enough. The names and
+// their order come from the entry lists beside this file.
 #pragma once
 
 #include <windows.h>
@@ -15,177 +16,25 @@
 // motion_entries.h.
 typedef int32_t(WINAPI* KVDLG_AboutBoxEntry)(HWND owner, const char* title, int32_t reserved);
 
+// The slots in the order of the entry lists (api_entries.inc,
+// dialogs_entries.inc): an entry the station calls has its typedef above,
+// named after it, so that its signature stays checked at every call; the
+// others are only bound.
+#define MOTION_SLOT_called(name) name##Entry name;
+#define MOTION_SLOT_bound(name) FARPROC name;
+#define MOTION_ENTRY(name, bytes, use) MOTION_SLOT_##use(name)
+
 struct ApiEntryTable {
-  FARPROC KVAbort;
-  FARPROC KVArcCenter;
-  FARPROC KVBlockBegin;
-  FARPROC KVBlockEnd;
-  FARPROC KVCancelTask;
-  FARPROC KVCaptureData;
-  KVCloseEntry KVClose;
-  FARPROC KVConfigureDigitalIO;
-  FARPROC KVContourDistance;
-  FARPROC KVContourPath;
-  KVDecodeStatusEntry KVDecodeStatus;
-  FARPROC KVDirection;
-  KVEnableAxisEntry KVEnableAxis;
-  FARPROC KVEnableBacklash;
-  FARPROC KVEnableDigitalIO;
-  FARPROC KVEnableGearing;
-  FARPROC KVEnableJog;
-  FARPROC KVEnableSync;
-  FARPROC KVErrorNotify;
-  FARPROC KVFindEdge;
-  FARPROC KVFindIndex;
-  FARPROC KVGetAccelerationEx;
-  FARPROC KVGetAnalog;
-  FARPROC KVGetAuxEncIdxEx;
-  KVGetAuxEncPosExEntry KVGetAuxEncPosEx;
-  FARPROC KVGetBreakpointEx;
-  FARPROC KVGetCaptureData;
-  FARPROC KVGetConfiguration;
-  FARPROC KVGetContourConfig;
-  FARPROC KVGetContouringCount;
-  FARPROC KVGetDecelerationEx;
-  FARPROC KVGetError;
-  FARPROC KVGetDigitalIO;
-  FARPROC KVGetFilterConfig;
-  FARPROC KVGetFollowingError;
-  FARPROC KVGetGain;
-  FARPROC KVGetIndexEx;
-  FARPROC KVGetJogConfig;
-  FARPROC KVGetLimits;
-  FARPROC KVGetMotionConfig;
-  FARPROC KVGetOptimalEx;
-  KVGetPositionExEntry KVGetPositionEx;
-  FARPROC KVGetProfile;
-  FARPROC KVGetRegister;
-  FARPROC KVGetScale;
-  FARPROC KVGetServoOutputPhase;
-  KVGetStatusEntry KVGetStatus;
-  FARPROC KVGetTargetEx;
-  FARPROC KVGetTorque;
-  FARPROC KVGetVectorVelocity;
-  FARPROC KVGetVelocityEx;
-  FARPROC KVGetVersion;
-  FARPROC KVGo;
-  FARPROC KVGoHome;
-  FARPROC KVLearnPoint;
-  FARPROC KVMacroCall;
-  FARPROC KVMoveAbsolute;
-  KVMoveRelativeEntry KVMoveRelative;
-  FARPROC KVMoveToPoint;
-  KVOpenEntry KVOpen;
-  FARPROC KVReopen;
-  FARPROC KVRepeat;
-  FARPROC KVReset;
-  FARPROC KVSetAcceleration;
-  FARPROC KVSetAnalog;
-  KVSetAuxEncPosEntry KVSetAuxEncPos;
-  FARPROC KVSetContourConfig;
-  FARPROC KVSetDeceleration;
-  FARPROC KVSetFilterConfig;
-  FARPROC KVSetGain;
-  FARPROC KVSetJogConfig;
-  FARPROC KVSetLimits;
-  FARPROC KVSetModuleOutputMode;
-  FARPROC KVSetMotionConfig;
-  FARPROC KVSetOperatingMode;
-  KVSetPositionEntry KVSetPosition;
-  FARPROC KVSetProfile;
-  FARPROC KVSetRegister;
-  FARPROC KVSetScale;
-  FARPROC KVSetServoOutputPhase;
-  FARPROC KVSetTimeoutEx;
-  FARPROC KVSetTorque;
-  FARPROC KVSetVectorVelocity;
-  FARPROC KVSetVelocity;
-  FARPROC KVStop;
-  FARPROC KVTranslateErrorEx;
-  KVWaitEntry KVWait;
-  FARPROC KVWaitForDigitalIO;
-  FARPROC KVWaitForEdge;
-  FARPROC KVWaitForPosition;
-  FARPROC KVWaitForRelative;
-  FARPROC KVWaitForStop;
-  FARPROC KVWaitForTarget;
-  FARPROC zelcmd;
-  FARPROC zelgetc;
-  FARPROC zelgetram;
-  FARPROC zelgets;
-  FARPROC zelputc;
-  FARPROC zelputram;
-  FARPROC zelputs;
-  FARPROC zelrdy;
-  FARPROC zelrpy;
-  FARPROC KVGetDigitalIOConfig;
-  FARPROC KVGoEx;
-  FARPROC KVArcEndAngle;
-  FARPROC KVArcRadius;
-  FARPROC KVFindAuxEncIdx;
-  FARPROC KVIndexArm;
-  KVIsAtTargetEntry KVIsAtTarget;
-  FARPROC KVIsStopped;
-  zelcmdexEntry zelcmdex;
-  FARPROC zelrpyex;
-  KVGetAxisConfigurationEntry KVGetAxisConfiguration;
-  FARPROC KVGetConfigurationEx;
-  FARPROC KVGetInstalledModules;
-  FARPROC KVConfigureCompare;
-  FARPROC KVEnableCapture;
-  FARPROC KVEnableCompare;
-  FARPROC KVEnableDigitalFilter;
-  FARPROC KVGetCount;
-  FARPROC KVGetDigitalFilter;
-  FARPROC KVIsDigitalFilter;
-  FARPROC KVSetDigitalFilter;
-  FARPROC KVEdgeArm;
-  FARPROC KVGetFilterConfigEx;
-  FARPROC KVGetModuleInputMode;
-  FARPROC KVGetMotionConfigEx;
-  FARPROC KVGetOperatingMode;
-  FARPROC KVIsEdgeFound;
-  FARPROC KVIsIndexFound;
-  FARPROC KVSetCommutation;
-  FARPROC KVSetFilterConfigEx;
-  FARPROC KVSetModuleInputMode;
-  FARPROC KVSetMotionConfigEx;
-  FARPROC KVWaitForIndex;
-  FARPROC KVDecodeStatusEx;
-  FARPROC KVEnableInterrupt;
-  FARPROC KVGetStatusEx;
-  FARPROC KVInterruptOnPosition;
-  FARPROC KVEnableEncoderFault;
-  FARPROC KVGetAnalogEx;
-  FARPROC KVGetVelocityActual;
-  FARPROC KVSetAnalogEx;
-  FARPROC zelgetramex;
-  FARPROC zelputramex;
-  FARPROC KVGetModuleOutputMode;
-  FARPROC KVGetVelocityOverride;
-  FARPROC KVSetVelocityOverride;
-  FARPROC KVGetDigitalIOEx;
+#include "motionlib/api_entries.inc"
 };
 
 struct DialogsEntryTable {
-  KVDLG_AboutBoxEntry KVDLG_AboutBox;
-  FARPROC KVDLG_ConfigureAxis;
-  FARPROC KVDLG_ControllerDesc;
-  FARPROC KVDLG_ControllerInfo;
-  FARPROC KVDLG_DownloadFile;
-  FARPROC KVDLG_Initialize;
-  FARPROC KVDLG_ListControllers;
-  FARPROC KVDLG_ModuleDesc;
-  FARPROC KVDLG_RestoreAxis;
-  FARPROC KVDLG_RestoreDigitalIO;
-  FARPROC KVDLG_SaveAxis;
-  FARPROC KVDLG_SaveDigitalIO;
-  FARPROC KVDLG_Scaling;
-  FARPROC KVDLG_SelectController;
-  FARPROC KVDLG_CommandFileExt;
-  FARPROC KVDLG_ControllerDescEx;
-  FARPROC KVDLG_ModuleDescEx;
+#include "motionlib/dialogs_entries.inc"
 };
+
+#undef MOTION_ENTRY
+#undef MOTION_SLOT_bound
+#undef MOTION_SLOT_called
 
 extern ApiEntryTable apiEntries;
 extern DialogsEntryTable dialogsEntries;

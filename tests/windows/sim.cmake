@@ -11,8 +11,7 @@ target_compile_definitions(sim_bench PUBLIC
   SIM_STATION_DIR="${CMAKE_BINARY_DIR}/station"
   SIM_VARIANTS_DIR="${CMAKE_BINARY_DIR}/variants"
   SIM_TOOLS_DIR="${CMAKE_BINARY_DIR}/tools")
-target_include_directories(sim_bench PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src
-                           ${VYR_SIM_GENERATED_DIR})
+target_include_directories(sim_bench PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
 add_dependencies(sim_bench kvapi32 kvdlg32 kvapi32_lacking_last kvdlg32_lacking_one tftp ncftpput)
 
 set(sim_root ${CMAKE_BINARY_DIR}/wine/sim-root)

@@ -99,6 +99,7 @@ int32_t callMeasuringStack(FARPROC entry, const StackArguments& arguments, int32
 // The names a module exports, from its export directory, in table order.
 std::vector<std::string> exportedNames(HMODULE module);
 
-// The entry names of the maker's libraries in the station's resolution order.
+// The entry names of the maker's libraries in the station's resolution order,
+// from its entry lists (src/motionlib/api_entries.inc, dialogs_entries.inc).
 const std::vector<std::string>& apiEntryNames();
 const std::vector<std::string>& dialogsEntryNames();

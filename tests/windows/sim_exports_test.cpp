@@ -1,7 +1,10 @@
 // The simulation libraries offer exactly the entry names the station binds,
-// undecorated; the variants lack exactly one; the station's binding accepts
-// the complete libraries and refuses the variants; and every entry that is
-// only a stub removes its arguments from the stack and returns -9.
+// undecorated, as read from their export directories; the variants lack
+// exactly one; the station's binding accepts the complete libraries and
+// refuses the variants, and fills each slot of its tables, in the order of
+// its entry lists, with the library's own export of that slot's name; and
+// every entry that is only a stub removes its arguments from the stack and
+// returns -9.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -82,19 +85,50 @@ const BindingCase kBindings[] = {
      kBindEntryMissing, 0, 16},
 };
 
+// The slots of an entry table in their order.
+template <typename Table>
+std::vector<FARPROC> slotsOf(const Table& table) {
+  std::vector<FARPROC> slots(sizeof(Table) / sizeof(FARPROC));
+  std::memcpy(slots.data(), &table, sizeof(Table));
+  return slots;
+}
+
 // How many slots of an entry table are filled; -1 when a filled slot follows
 // an empty one.
 template <typename Table>
 int filledSlots(const Table& table) {
-  FARPROC slots[sizeof(Table) / sizeof(FARPROC)];
-  std::memcpy(slots, &table, sizeof slots);
+  std::vector<FARPROC> slots = slotsOf(table);
   int filled = 0;
-  for (int i = 0; i < static_cast<int>(sizeof slots / sizeof slots[0]); ++i) {
+  for (int i = 0; i < static_cast<int>(slots.size()); ++i) {
     if (slots[i] == nullptr) continue;
     if (filled != i) return -1;
     ++filled;
   }
   return filled;
+}
+
+// Each filled slot holds the loaded library's export of the name at its
+// place in the list, name by name in order. The exports must be distinct
+// entries for this to tell slots apart.
+template <typename Table>
+void expectSlotsHoldTheirNames(const Table& table, const char* moduleName,
+                               const std::vector<std::string>& names) {
+  std::vector<FARPROC> slots = slotsOf(table);
+  ASSERT_EQ(slots.size(), names.size()) << moduleName;
+  HMODULE library = GetModuleHandleA(moduleName);
+  if (library == nullptr) return;  // not loaded: nothing bound
+  std::vector<void*> seen;
+  for (size_t i = 0; i < slots.size(); ++i) {
+    void* exported = reinterpret_cast<void*>(GetProcAddress(library, names[i].c_str()));
+    if (exported != nullptr) {
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), exported), 0)
+          << moduleName << ": " << names[i] << " shares its entry with another name";
+      seen.push_back(exported);
+    }
+    if (slots[i] == nullptr) continue;
+    EXPECT_EQ(reinterpret_cast<void*>(slots[i]), exported)
+        << moduleName << ": slot " << i << " does not hold " << names[i];
+  }
 }
 
 class StationBinding : public ::testing::TestWithParam<BindingCase> {};
@@ -113,6 +147,8 @@ TEST_P(StationBinding, AcceptsCompleteLibrariesOnly) {
               reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kvapi32.dll"), "zelcmdex")))
         << "each slot holds the entry of its own name";
   }
+  expectSlotsHoldTheirNames(apiEntries, "kvapi32.dll", apiEntryNames());
+  expectSlotsHoldTheirNames(dialogsEntries, "kvdlg32.dll", dialogsEntryNames());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sim, StationBinding, ::testing::ValuesIn(kBindings),
@@ -120,19 +156,23 @@ INSTANTIATE_TEST_SUITE_P(Sim, StationBinding, ::testing::ValuesIn(kBindings),
                            return std::string(info.param.name);
                          });
 
-// The stub lists as the libraries were built from them.
+// The stubs as the libraries were built: the bound entries of the lists.
 struct StubRow {
   const char* name;
   uint32_t bytes;
 };
-#define KV_STUB(name, bytes) {#name, bytes},
+#define MOTION_ENTRY(name, bytes, use) STUB_ROW_##use(name, bytes)
+#define STUB_ROW_bound(name, bytes) {#name, bytes},
+#define STUB_ROW_called(name, bytes)
 const StubRow kApiStubs[] = {
-#include "kvapi_stubs.inc"
+#include "motionlib/api_entries.inc"
 };
 const StubRow kDialogsStubs[] = {
-#include "kvdlg_stubs.inc"
+#include "motionlib/dialogs_entries.inc"
 };
-#undef KV_STUB
+#undef STUB_ROW_called
+#undef STUB_ROW_bound
+#undef MOTION_ENTRY
 
 void expectStubsInert(const char* path, const StubRow* rows, size_t count, size_t expectedCount) {
   HMODULE library = LoadLibraryA(windowsPath(path).c_str());
