@@ -98,6 +98,16 @@ done
 echo "== signing the same bytes again gives the same signed files"
 "$root/scripts/package" --no-build --out "$scratch/signed-again" --sign signer.pem signer.key >/dev/null 2>&1
 expect_equal "same SHA256SUMS" "$(cat "$scratch/signed/SHA256SUMS")" "$(cat "$scratch/signed-again/SHA256SUMS" 2>&1)"
+# Should they differ (seen once, under load, not reproduced since), say where.
+for file in "$scratch"/signed/*.msi "$scratch"/signed/*.zip; do
+  again=$scratch/signed-again/$(basename "$file")
+  cmp -s "$file" "$again" && continue
+  echo "   $(basename "$file"): $(cmp -l "$file" "$again" 2>/dev/null | wc -l) bytes differ, first at $(cmp "$file" "$again" 2>/dev/null | sed 's/.*byte //')"
+  for stream in $(msiinfo streams "$file" 2>/dev/null); do
+    cmp -s <(msiinfo extract "$file" "$stream" 2>/dev/null) <(msiinfo extract "$again" "$stream" 2>/dev/null) ||
+      echo "   stream $stream differs"
+  done
+done
 
 echo "== a key that does not belong to the certificate"
 "$root/scripts/package" --no-build --out "$scratch/mismatch" --sign signer.pem other-root.key >mismatch.log 2>&1
