@@ -9,6 +9,9 @@ add_link_options(-fsanitize=address,undefined)
 
 # Platform-free station logic (files that do not include windows.h).
 include(src/core.cmake)
+# The platform-free parts of the simulation library and the stand-in tools.
+include(sim/kvapi/protocol.cmake)
+include(sim/tools/protocol.cmake)
 
 add_subdirectory(sim/modem_lines)
 add_subdirectory(tests/bench)

@@ -6,8 +6,6 @@
 
 namespace vctl {
 
-constexpr size_t kMaxLine = 1024;
-
 namespace {
 
 std::string runLine(Controller& ctl, const std::string& line) {
@@ -57,7 +55,7 @@ std::string feedConsole(Controller& ctl, const std::string& bytes) {
       out += "^C\r\n";
       out += ctl.state.mode == Mode::BootMonitor ? kBootPrompt : kFirmwarePrompt;
     } else if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') {
-      if (cs.line.size() < kMaxLine) {
+      if (cs.line.size() < kMaxConsoleLine) {
         cs.line += c;
         out += c;
       } else {

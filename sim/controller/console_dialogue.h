@@ -9,6 +9,10 @@
 
 namespace vctl {
 
+// The longest line the console keeps; a byte beyond it rings the bell
+// instead of joining the line.
+constexpr size_t kMaxConsoleLine = 1024;
+
 // Feeds received bytes; returns everything the controller prints in answer
 // (echo, answers, prompts). Caller holds ctl.mu.
 std::string feedConsole(Controller& ctl, const std::string& bytes);

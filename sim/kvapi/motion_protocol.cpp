@@ -1,6 +1,7 @@
 // Motion endpoint lines: building requests, reading replies strictly.
 #include "motion_protocol.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -23,14 +24,23 @@ std::string motionRequest(const char* verb, const std::vector<std::string>& word
   return line;
 }
 
+namespace {
+
+// The conversions below stop at a NUL inside the text and skip white space
+// before it; both would let a garbled word pass as a number.
+bool endsAtTextEnd(const std::string& text, const char* end) {
+  return end == text.c_str() + text.size();
+}
+
+}  // namespace
+
 bool parseInt32(const std::string& text, int32_t* value) {
-  if (text.empty() || text.size() > 11) return false;
+  if (text.empty() || text.size() > 11 || (text[0] != '-' && (text[0] < '0' || text[0] > '9')))
+    return false;
   char* end = nullptr;
   errno = 0;
   long long v = strtoll(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX || text[0] == ' ' ||
-      text[0] == '+')
-    return false;
+  if (errno != 0 || !endsAtTextEnd(text, end) || v < INT32_MIN || v > INT32_MAX) return false;
   *value = static_cast<int32_t>(v);
   return true;
 }
@@ -40,16 +50,16 @@ bool parseUint32(const std::string& text, uint32_t* value) {
   char* end = nullptr;
   errno = 0;
   unsigned long long v = strtoull(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || v > UINT32_MAX) return false;
+  if (errno != 0 || !endsAtTextEnd(text, end) || v > UINT32_MAX) return false;
   *value = static_cast<uint32_t>(v);
   return true;
 }
 
 bool parseFiniteDouble(const std::string& text, double* value) {
-  if (text.empty() || text[0] == ' ') return false;
+  if (text.empty() || isspace(static_cast<unsigned char>(text[0]))) return false;
   char* end = nullptr;
   double v = strtod(text.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(v)) return false;
+  if (!endsAtTextEnd(text, end) || !std::isfinite(v)) return false;
   *value = v;
   return true;
 }

@@ -1,8 +1,6 @@
 // Reading FTP replies and the passive-mode address.
 #include "ftp_replies.h"
 
-#include <cstdio>
-
 namespace tools {
 
 namespace {
@@ -38,16 +36,24 @@ bool addReplyLine(ReplyReader& reader, const std::string& line, Reply* reply) {
 }
 
 bool parsePassiveReply(const std::string& text, uint32_t* address, uint16_t* port) {
-  size_t open = text.find('(');
-  if (open == std::string::npos) return false;
+  size_t at = text.find('(');
+  if (at == std::string::npos) return false;
+  ++at;
+  // Six plain decimal numbers up to 255, read digit by digit: no sign, no
+  // blank, no number that wraps around.
   unsigned v[6];
-  char close = 0;
-  if (sscanf(text.c_str() + open, "(%u,%u,%u,%u,%u,%u%c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
-             &close) != 7 ||
-      close != ')')
-    return false;
-  for (unsigned x : v)
-    if (x > 255) return false;
+  for (int i = 0; i < 6; ++i) {
+    const size_t start = at;
+    unsigned value = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+      value = value * 10 + static_cast<unsigned>(text[at] - '0');
+      if (value > 255) return false;
+      ++at;
+    }
+    if (at == start || at == text.size() || text[at] != (i < 5 ? ',' : ')')) return false;
+    ++at;
+    v[i] = value;
+  }
   *address = (v[0] << 24) | (v[1] << 16) | (v[2] << 8) | v[3];
   *port = static_cast<uint16_t>((v[4] << 8) | v[5]);
   return *port != 0;
