@@ -286,23 +286,31 @@ TEST_F(SerialLine, ReadsTakeAtMostEightyQueuedBytes) {
 class SerialFailures : public ::testing::Test {
  protected:
   void TearDown() override {
+    if (line_ != nullptr) {
+      CloseHandle(line_->port.comHandle);
+      line_->port.comHandle = nullptr;
+      CloseHandle(readerEnd_);
+    }
     if (window_ != nullptr) DestroyWindow(window_);
   }
 
   // Gives the record, as its port, a named pipe whose reader takes nothing: a
-  // line that never takes a write. Returns the reader's end; both ends are
-  // the test's to close.
+  // line that never takes a write. Returns the reader's end; the fixture
+  // closes both ends after the test.
   HANDLE openLineThatTakesNothing(AppState& state, const std::string& name) {
     const std::string pipe = "\\\\.\\pipe\\" + name + "-" + std::to_string(GetCurrentProcessId());
-    HANDLE readerEnd = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
-                                        PIPE_TYPE_BYTE, 1, 64, 64, 0, nullptr);
-    if (readerEnd == INVALID_HANDLE_VALUE) return readerEnd;
+    readerEnd_ = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                                  PIPE_TYPE_BYTE, 1, 64, 64, 0, nullptr);
+    if (readerEnd_ == INVALID_HANDLE_VALUE) return readerEnd_;
     state.port.comHandle = CreateFileA(pipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                        OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-    return readerEnd;
+    line_ = &state;
+    return readerEnd_;
   }
 
   HWND window_ = nullptr;
+  AppState* line_ = nullptr;  // the record whose port is the pipe
+  HANDLE readerEnd_ = nullptr;
 };
 
 TEST_F(SerialFailures, PortThatDoesNotExist) {
@@ -371,9 +379,6 @@ TEST_F(SerialFailures, PendingWriteThatFailsIsReportedInTheTerminal) {
   EXPECT_EQ(std::string(state.terminal.screen, kScreenColumns),
             report + blank.substr(report.size()));
   EXPECT_EQ(state.terminal.cursorColumn, static_cast<int32_t>(report.size()));
-  CloseHandle(state.port.comHandle);
-  state.port.comHandle = nullptr;
-  CloseHandle(readerEnd);
 }
 
 // Closes the reader's end of a held line after `limitMs` unless told the test
@@ -442,9 +447,6 @@ TEST_F(SerialFailures, WriteTheLineNeverTakesIsCancelledAndReported) {
   const std::string blank(kScreenColumns, ' ');
   EXPECT_EQ(std::string(state.terminal.screen, kScreenColumns),
             report + blank.substr(report.size()));
-  CloseHandle(state.port.comHandle);
-  state.port.comHandle = nullptr;
-  CloseHandle(readerEnd);
 }
 
 // Once a write has run out its bound, the line is known to be held: the
@@ -482,9 +484,6 @@ TEST_F(SerialFailures, HeldLineWaitsTheFullBoundOnceThenTheShortOne) {
     heldWrite(false, "held write after a completed one: full bound");
   }
   EXPECT_EQ(std::string(state.terminal.screen, 5 * report.size()), repeated(report, 5));
-  CloseHandle(state.port.comHandle);
-  state.port.comHandle = nullptr;
-  CloseHandle(readerEnd);
 }
 
 // Enable DAC Test on a held line: its 16 lines are each reported, and the
@@ -529,9 +528,6 @@ TEST_F(SerialFailures, DacTestOnAHeldLineWaitsOneFullBoundThenShortOnes) {
   // than the 1750 ms that a second full bound would add.
   EXPECT_GE(tookMs, expectedMs - kEarlyMs);
   EXPECT_LE(tookMs, expectedMs + 1500);
-  CloseHandle(state.port.comHandle);
-  state.port.comHandle = nullptr;
-  CloseHandle(readerEnd);
 }
 
 // Which items a popup offers depends on the connection alone.

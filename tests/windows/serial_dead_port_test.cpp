@@ -53,18 +53,21 @@ class DeadPort : public QuietMainWindowTest {
     open("[Serial Port]\r\nPort=3\r\nBaudRate=9600\r\n");
   }
   void command(WORD id) { SendMessageA(window_, WM_COMMAND, id, 0); }
-
-  int port_ = 0;
-};
-
-TEST_F(DeadPort, VanishedFarEndCostsNoCpuAndTheLineComesBack) {
-  {
+  // Connects to a first far end, which goes once this returns: its adapter
+  // is pulled when the test's connection to it closes.
+  void connectThroughAFarEndThatGoes() {
     FarEnd first(port_);
     ASSERT_TRUE(farEndReady(first));
     command(IDM_CONNECT);
     ASSERT_TRUE(state_->port.connected);
     EXPECT_EQ(first.receive(2000, 1), "\n");
   }
+
+  int port_ = 0;
+};
+
+TEST_F(DeadPort, VanishedFarEndCostsNoCpuAndTheLineComesBack) {
+  ASSERT_NO_FATAL_FAILURE(connectThroughAFarEndThatGoes());
   const uint32_t failedBefore = state_->port.readerTally.failedWaits;
   // The far end closes its pseudo-terminal when the first connection goes,
   // before it takes the next one: once the second is ready, the station's
@@ -117,13 +120,7 @@ TEST_F(DeadPort, VanishedFarEndCostsNoCpuAndTheLineComesBack) {
 // a write with ERROR_NOT_READY (21) and cannot read the line errors of the
 // dead port, so the report is the system error alone.
 TEST_F(DeadPort, WriteToTheDeadPortIsReportedWithItsSystemError) {
-  {
-    FarEnd first(port_);
-    ASSERT_TRUE(farEndReady(first));
-    command(IDM_CONNECT);
-    ASSERT_TRUE(state_->port.connected);
-    EXPECT_EQ(first.receive(2000, 1), "\n");
-  }
+  ASSERT_NO_FATAL_FAILURE(connectThroughAFarEndThatGoes());
   FarEnd second(port_);
   ASSERT_TRUE(farEndReady(second));
   ASSERT_TRUE(state_->port.connected);
