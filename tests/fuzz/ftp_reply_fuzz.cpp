@@ -27,23 +27,31 @@ int codeOf(const std::string& line) {
   return code >= 100 && code <= 599 ? code : 0;
 }
 
-// The six numbers of the group at the first "(", or false.
+// The six numbers of the group at the first "(", or false, read another
+// way than the tool reads them: the text up to the first ")" split at its
+// commas, each field digits only and at most 255.
 bool passiveGroup(const std::string& text, uint32_t* address, uint16_t* port) {
-  size_t at = text.find('(');
-  if (at == std::string::npos) return false;
-  ++at;
+  const size_t open = text.find('(');
+  if (open == std::string::npos) return false;
+  const size_t close = text.find(')', open);
+  if (close == std::string::npos) return false;
+  const std::string inside = text.substr(open + 1, close - open - 1);
+  std::vector<std::string> fields(1);
+  for (char c : inside) {
+    if (c == ',')
+      fields.emplace_back();
+    else
+      fields.back() += c;
+  }
+  if (fields.size() != 6) return false;
   unsigned v[6];
   for (int i = 0; i < 6; ++i) {
-    const size_t start = at;
-    unsigned value = 0;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-      value = value * 10 + static_cast<unsigned>(text[at] - '0');
-      if (value > 255) return false;
-      ++at;
-    }
-    if (at == start || at == text.size() || text[at] != (i < 5 ? ',' : ')')) return false;
-    ++at;
-    v[i] = value;
+    const std::string& field = fields[i];
+    if (field.empty() || field.find_first_not_of("0123456789") != std::string::npos) return false;
+    const size_t significant = field.find_first_not_of('0');
+    const std::string digits = significant == std::string::npos ? "0" : field.substr(significant);
+    if (digits.size() > 3 || std::stoul(digits) > 255) return false;
+    v[i] = static_cast<unsigned>(std::stoul(digits));
   }
   *address = (v[0] << 24) | (v[1] << 16) | (v[2] << 8) | v[3];
   *port = static_cast<uint16_t>((v[4] << 8) | v[5]);
