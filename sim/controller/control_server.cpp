@@ -132,14 +132,8 @@ Lines modem(Controller& ctl, const std::string& arg) {
     ctl.io.modemChanges.clear();
     return {"ok"};
   }
-  const std::string name = arg.substr(0, arg.find(' '));
-  const std::string value = arg.size() > name.size() ? arg.substr(name.size() + 1) : "";
-  const uint32_t bit = modem_lines::lineBit(name);
-  const bool farLine =
-      (bit & (modem_lines::kCts | modem_lines::kDsr | modem_lines::kDcd | modem_lines::kRing)) != 0;
-  if (!farLine || (value != "0" && value != "1"))
+  if (!lines.setFarLine(arg))
     return {"err give a line of this end and 0 or 1, e.g. modem dsr 0; or modem changes"};
-  lines.setFarLines(value == "1" ? lines.farLines() | bit : lines.farLines() & ~bit);
   return {"ok"};
 }
 

@@ -51,10 +51,16 @@ std::string namedLines(uint32_t lines, size_t count) {
 std::string linesText(uint32_t lines) { return namedLines(lines, std::size(kLineNames)); }
 std::string stationLinesText(uint32_t lines) { return namedLines(lines, 2); }
 
-uint32_t lineBit(const std::string& name) {
+bool PortLines::setFarLine(const std::string& setting) {
+  const size_t space = setting.find(' ');
+  const std::string name = setting.substr(0, space);
+  const std::string value = space == std::string::npos ? "" : setting.substr(space + 1);
+  uint32_t bit = 0;
   for (const auto& line : kLineNames)
-    if (name == line.name) return line.bit;
-  return 0;
+    if (name == line.name) bit = line.bit;
+  if ((bit & (kCts | kDsr | kDcd | kRing)) == 0 || (value != "0" && value != "1")) return false;
+  setFarLines(value == "1" ? farLines() | bit : farLines() & ~bit);
+  return true;
 }
 
 PortLines::~PortLines() {

@@ -39,7 +39,10 @@ class PortLines {
   bool published() const { return shared_ != nullptr; }
 
   void setFarLines(uint32_t lines);  // counts each line that changed
-  void setPulled(bool pulled);       // every modem call fails while set
+  // "cts|dsr|dcd|ring 0|1": lowers or raises that line of the far end; false
+  // (and nothing changed) for anything else.
+  bool setFarLine(const std::string& setting);
+  void setPulled(bool pulled);  // every modem call fails while set
   uint32_t farLines() const;
   uint32_t stationLines() const;
   bool pulled() const;
@@ -58,8 +61,5 @@ std::string linesText(uint32_t lines);
 std::string stationLinesText(uint32_t lines);
 // The folder of the lines files (VYR_MODEM_LINES_DIR or the per-user default).
 std::string linesFolder();
-// A TIOCM_ bit by its name in linesText ("cts", "dsr", "dcd", "ring",
-// "dtr", "rts"); 0 for another name.
-uint32_t lineBit(const std::string& name);
 
 }  // namespace modem_lines

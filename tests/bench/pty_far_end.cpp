@@ -51,17 +51,7 @@ std::string lineCommand(modem_lines::PortLines& lines, const std::string& comman
                modem_lines::stationLinesText(change.lines) + "\n";
     return reply + "ok\n";
   }
-  const size_t space = command.find(' ', 4);
-  if (command.compare(0, 4, "set ") == 0 && space != std::string::npos) {
-    const uint32_t bit = modem_lines::lineBit(command.substr(4, space - 4));
-    const std::string value = command.substr(space + 1);
-    if ((bit & (modem_lines::kCts | modem_lines::kDsr | modem_lines::kDcd | modem_lines::kRing)) !=
-            0 &&
-        (value == "0" || value == "1")) {
-      lines.setFarLines(value == "1" ? lines.farLines() | bit : lines.farLines() & ~bit);
-      return "ok\n";
-    }
-  }
+  if (command.compare(0, 4, "set ") == 0 && lines.setFarLine(command.substr(4))) return "ok\n";
   return "err say lines, changes, or set cts|dsr|dcd|ring 0|1\n";
 }
 

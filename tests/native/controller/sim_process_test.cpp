@@ -109,6 +109,36 @@ TEST(SimConsole, LineSettingsFollowTheStationsTermios) {
   }
 }
 
+// This end's modem lines: a live console's at the start, each set by name;
+// the station's lines and anything else are refused, changing nothing.
+TEST(SimConsole, ModemLinesOfThisEndAreSetByName) {
+  vctl::SimProcess sim;
+  ASSERT_TRUE(sim.running()) << sim.error();
+  EXPECT_EQ(sim.control("modem").status, "dtr=0 rts=0 cts=1 dsr=1 dcd=1 ring=0");
+  struct Row {
+    const char* request;
+    bool ok;
+    const char* after;
+  };
+  const Row rows[] = {
+      {"modem dsr 0", true, "dtr=0 rts=0 cts=1 dsr=0 dcd=1 ring=0"},
+      {"modem ring 1", true, "dtr=0 rts=0 cts=1 dsr=0 dcd=1 ring=1"},
+      {"modem cts 0", true, "dtr=0 rts=0 cts=0 dsr=0 dcd=1 ring=1"},
+      {"modem dcd 0", true, "dtr=0 rts=0 cts=0 dsr=0 dcd=0 ring=1"},
+      {"modem dtr 1", false, "dtr=0 rts=0 cts=0 dsr=0 dcd=0 ring=1"},
+      {"modem cts 2", false, "dtr=0 rts=0 cts=0 dsr=0 dcd=0 ring=1"},
+      {"modem cts", false, "dtr=0 rts=0 cts=0 dsr=0 dcd=0 ring=1"},
+      {"modem cts 1", true, "dtr=0 rts=0 cts=1 dsr=0 dcd=0 ring=1"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(sim.control(row.request).ok, row.ok) << row.request;
+    EXPECT_EQ(sim.control("modem").status, row.after) << row.request;
+  }
+  const vctl::ControlReply changes = sim.control("modem changes");
+  EXPECT_TRUE(changes.ok);
+  EXPECT_TRUE(changes.lines.empty()) << "the station has set no line";
+}
+
 TEST(SimConsole, FloodAndSayReachThePty) {
   vctl::SimProcess sim(vtest::simOptions(true));
   ASSERT_TRUE(sim.running()) << sim.error();
