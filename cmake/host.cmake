@@ -14,9 +14,9 @@ include(sim/kvapi/protocol.cmake)
 include(sim/tools/protocol.cmake)
 
 add_subdirectory(sim/modem_lines)
-add_subdirectory(tests/bench)
+add_subdirectory(tests/fixtures)
 
-foreach(dir sim/controller tests/native tests/e2e)
+foreach(dir sim/controller tests/native tests/e2e bench)
   if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
     add_subdirectory(${dir})
   endif()

@@ -22,7 +22,8 @@ set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 include(src/core.cmake)
 add_subdirectory(src)
 
-add_subdirectory(tests/bench)
+add_subdirectory(tests/fixtures)
+add_subdirectory(bench)
 add_subdirectory(tests/e2e/driver)
 
 foreach(dir sim/kvapi sim/tools tests/windows)

@@ -17,7 +17,7 @@ add_dependencies(sim_bench kvapi32 kvdlg32 kvapi32_lacking_last kvdlg32_lacking_
 set(sim_root ${CMAKE_BINARY_DIR}/wine/sim-root)
 set(sim_controller_properties "")
 if(VYR_HOST_BUILD_DIR)
-  add_bench_fixture(sim_controller
+  add_fixture(sim_controller
                     sh -c "rm -rf \"$0\" && mkdir -p \"$1\" && shift && exec \"$@\""
                     ${sim_root} ${CMAKE_BINARY_DIR}/wine/ports
                     ${VYR_HOST_BUILD_DIR}/sim/controller/vyr-eth-sim
@@ -33,8 +33,8 @@ set(sim_reference_properties "")
 execute_process(COMMAND /usr/bin/python3 -c "import pyftpdlib" RESULT_VARIABLE no_pyftpdlib
                 OUTPUT_QUIET ERROR_QUIET)
 if(no_pyftpdlib EQUAL 0)
-  add_bench_fixture(sim_reference_ftp /usr/bin/python3
-                    ${CMAKE_CURRENT_SOURCE_DIR}/sim_reference_ftp_server.py
+  add_fixture(sim_reference_ftp /usr/bin/python3
+                    ${CMAKE_SOURCE_DIR}/tests/fixtures/reference_ftp_server.py
                     ${CMAKE_BINARY_DIR}/wine/reference-ftp-root READY)
   set(sim_reference_properties ENVIRONMENT VYR_REFERENCE_FTP_READY=${sim_reference_ftp_ready}
       FIXTURES_REQUIRED sim_reference_ftp)

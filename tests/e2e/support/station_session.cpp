@@ -163,7 +163,7 @@ bool prepareWinePrefix(const std::string& prefix) {
   const std::string top = fs::path(prefix).parent_path().string();
   const std::string script = ". '" + sourceDir() + "/scripts/lib/wine.sh' && wine_prefix_ensure '" +
                              prefix + "' null && wine_desktop_keep '" + prefix + "' '" +
-                             winBuildDir() + "/bench/desktop-keeper.exe'";
+                             winBuildDir() + "/fixtures/desktop-keeper.exe'";
   const std::string command =
       "bash -c \"" + script + "\" </dev/null >>'" + top + "/prefix.log' 2>&1";
   fs::create_directories(top);
@@ -324,7 +324,7 @@ bool StationSession::startDriver() {
     return false;
   }
   const std::string log = fs::path(prefix_).parent_path().string() + "/driver.log";
-  driverPid_ = spawn({"wine", winBuildDir() + "/bench/station-driver.exe"},
+  driverPid_ = spawn({"wine", winBuildDir() + "/fixtures/station-driver.exe"},
                      wineEnvironment(prefix_, {}), "", in[0], out[1], log, &error_);
   close(in[0]);
   close(out[1]);

@@ -1,6 +1,6 @@
 // Our tftp.exe against a server that is not ours: Debian's in.tftpd
 // (tftpd-hpa), started for the group on a free loopback port (see
-// bench_interop.cmake). With -i the file arrives byte for byte. In netascii,
+// tools_interop.cmake). With -i the file arrives byte for byte. In netascii,
 // the tool's default, the server stores its own line ends: what the tool
 // sends as CR LF (a Windows line end as is, a lone LF turned into CR LF)
 // arrives as LF, a lone CR (sent as CR NUL) arrives as CR, also where the
@@ -117,7 +117,7 @@ const TransferRow kTransfers[] = {
     {"BinaryWholeBlocks", "-i", everyByteValue(1024)},
 };
 
-class TftpdBench : public ::testing::Test {
+class ReferenceTftpd : public ::testing::Test {
  protected:
   void SetUp() override {
     server_ = referenceTftpd();
@@ -141,9 +141,9 @@ class TftpdBench : public ::testing::Test {
   ScratchFolder scratch_;
 };
 
-class BenchInteropTftp : public TftpdBench, public ::testing::WithParamInterface<TransferRow> {};
+class ToolsInteropTftp : public ReferenceTftpd, public ::testing::WithParamInterface<TransferRow> {};
 
-TEST_P(BenchInteropTftp, ArrivesAsTheModePromises) {
+TEST_P(ToolsInteropTftp, ArrivesAsTheModePromises) {
   const TransferRow& row = GetParam();
   const std::string name = std::string("rtems-") + row.name + ".hex";
   ChildRun run = tftp(row.option, scratch_.write(name, row.content));
@@ -156,12 +156,12 @@ TEST_P(BenchInteropTftp, ArrivesAsTheModePromises) {
   EXPECT_TRUE(arrived == expected) << name << " arrived other than expected";
 }
 
-INSTANTIATE_TEST_SUITE_P(Debian, BenchInteropTftp, ::testing::ValuesIn(kTransfers),
+INSTANTIATE_TEST_SUITE_P(Debian, ToolsInteropTftp, ::testing::ValuesIn(kTransfers),
                          [](const ::testing::TestParamInfo<TransferRow>& info) {
                            return std::string(info.param.name);
                          });
 
-TEST_F(TftpdBench, ServersRefusalGivesExitThreeWithItsWords) {
+TEST_F(ReferenceTftpd, ServersRefusalGivesExitThreeWithItsWords) {
   ChildRun run = tftp("-i", scratch_.write("refused.bin", "x"), "no-such-folder/refused.bin");
   ASSERT_TRUE(run.started && run.ended) << run.output;
   EXPECT_EQ(run.exitCode, 3u) << run.output;

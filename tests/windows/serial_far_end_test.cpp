@@ -1,4 +1,4 @@
-// The serial line of the test bench: a COM port of the Wine prefix mapped to
+// The serial line of the Wine prefix: a COM port mapped to
 // a pseudo-terminal whose far end the test plays. Overlapped writes, received
 // character events, reads and the modem lines must work on it as on a PC's
 // COM port.
@@ -13,10 +13,10 @@
 
 namespace {
 
-class SerialBench : public ::testing::Test {
+class SerialFarEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (farEndPort() == 0) GTEST_SKIP() << "no far end on this bench (host tree not built)";
+    if (farEndPort() == 0) GTEST_SKIP() << "no far end of COM2 (host tree not built)";
     port_ = CreateFileA("COM2", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
     ASSERT_NE(port_, INVALID_HANDLE_VALUE) << "COM2 error " << GetLastError();
@@ -30,7 +30,7 @@ class SerialBench : public ::testing::Test {
   HANDLE event_ = nullptr;
 };
 
-TEST_F(SerialBench, BytesCrossInBothDirections) {
+TEST_F(SerialFarEnd, BytesCrossInBothDirections) {
   FarEnd controller(farEndPort());
   ASSERT_TRUE(controller.connected()) << "no far end on port " << farEndPort();
 
@@ -93,7 +93,7 @@ TEST_F(SerialBench, BytesCrossInBothDirections) {
 
 // The far end sets CTS, DSR, DCD and RING, and sees DTR and RTS as the
 // station's side sets them.
-TEST_F(SerialBench, ModemLinesCrossInBothDirections) {
+TEST_F(SerialFarEnd, ModemLinesCrossInBothDirections) {
   FarEndLines lines(farEndPort("VYR_FAR_END_READY", "control="));
   ASSERT_TRUE(lines.connected());
   struct Row {
