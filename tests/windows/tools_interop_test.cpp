@@ -141,7 +141,8 @@ class ReferenceTftpd : public ::testing::Test {
   ScratchFolder scratch_;
 };
 
-class ToolsInteropTftp : public ReferenceTftpd, public ::testing::WithParamInterface<TransferRow> {};
+class ToolsInteropTftp : public ReferenceTftpd,
+                         public ::testing::WithParamInterface<TransferRow> {};
 
 TEST_P(ToolsInteropTftp, ArrivesAsTheModePromises) {
   const TransferRow& row = GetParam();
