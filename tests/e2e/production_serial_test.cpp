@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "shared/expected_lines.h"
+#include "expect/kvcl_lines.h"
 #include "station_session.h"
 
 namespace fs = std::filesystem;
@@ -123,7 +123,7 @@ TEST_F(ProductionSerial, Brk310UploadsTheMacroFileAndStartsIt) {
 }
 
 TEST_F(ProductionSerial, DacTestStartsAndStopsThePattern) {
-  const std::string start = expected_lines::dacPatternStart();
+  const std::string start = kvcl_lines::dacPatternStart();
   ASSERT_EQ(start.size(), 8u * 39 + 8u * 16);
   EXPECT_EQ(state("pattern_running"), "0");
 
@@ -196,7 +196,7 @@ TEST_F(ProductionSerial, DacOffsetDialogStepsTheSelectedAxis) {
 }
 
 TEST_F(ProductionSerial, PotDialogStepsTheSelectedChannel) {
-  const std::string opening = expected_lines::kPotCentreLines;
+  const std::string opening = kvcl_lines::kPotCentreLines;
   openDialog(1150, kPotDialog);
   EXPECT_EQ(receivedAfter(opening.size()), opening);
   EXPECT_EQ(checked(kPotDialog, 3000), "1") << "channel 1 on the first opening";

@@ -16,7 +16,7 @@
 #include "production/pot_dialog.h"
 #include "production_test_support.h"
 #include "res/resource.h"
-#include "shared/expected_lines.h"
+#include "expect/kvcl_lines.h"
 #include "state/app_state.h"
 #include "support/far_end.h"
 #include "support/message_box_answerer.h"
@@ -32,7 +32,7 @@ constexpr long long kToleranceMs = 2;
 
 constexpr char kDacCaption[] = "DAC Offset Adjustment";
 constexpr char kPotCaption[] = "Digital Pot Adjustment";
-using expected_lines::kPotCentreLines;
+using kvcl_lines::kPotCentreLines;
 
 long long msSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -364,7 +364,7 @@ bool dacTestChecked(HWND window) {
 }
 
 TEST_F(ProductionLine, DacTestStartsAndStopsThePattern) {
-  const std::string start = expected_lines::dacPatternStart();
+  const std::string start = kvcl_lines::dacPatternStart();
   ASSERT_EQ(start.size(), 8u * 39 + 8u * 16);
   EXPECT_FALSE(dacTestChecked(window_));
 

@@ -1,4 +1,4 @@
-// KVCL lines the station is expected to send, shared by the Windows and the
+// KVCL lines the station is expected to send, shared by the native, Windows and
 // end-to-end tests. They are written out here from the documented texts, not
 // taken from the station's own line builder (src/production/kvcl_lines), so
 // that a fault there shows in the tests.
@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace expected_lines {
+namespace kvcl_lines {
 
 // Starting the DAC test: a pattern definition for each axis 1..8 (39 bytes
 // each), then a pattern start for each (16 bytes each), in that order.
@@ -27,4 +27,4 @@ inline std::string dacPatternStart() {
 constexpr char kPotCentreLines[] =
     "1wc32768,2wc32768,3wc32768,4wc32768\r5wc32768,6wc32768,7wc32768,8wc32768\r";
 
-}  // namespace expected_lines
+}  // namespace kvcl_lines
