@@ -8,22 +8,29 @@
 
 namespace kvcl_lines {
 
-// Starting the DAC test: a pattern definition for each axis 1..8 (39 bytes
-// each), then a pattern start for each (16 bytes each), in that order.
+// The DAC test pattern of one axis: its definition (39 bytes for axes 1..8)
+// and its start (16 bytes).
+inline std::string dacPatternDefinition(int axis) {
+  const std::string a = std::to_string(axis);
+  return "md" + a + "00," + a + "wc16384,wa10," + a + "wc49152,wa10,jr-4\r";
+}
+inline std::string dacPatternStart(int axis) {
+  const std::string a = std::to_string(axis);
+  return a + "mn,gt" + a + "00,ar" + a + "01\r";
+}
+
+// Starting the DAC test: a pattern definition for each axis 1..8, then a
+// pattern start for each, in that order.
 inline std::string dacPatternStart() {
   std::string lines;
-  for (int n = 1; n <= 8; ++n) {
-    const std::string a = std::to_string(n);
-    lines += "md" + a + "00," + a + "wc16384,wa10," + a + "wc49152,wa10,jr-4\r";
-  }
-  for (int n = 1; n <= 8; ++n) {
-    const std::string a = std::to_string(n);
-    lines += a + "mn,gt" + a + "00,ar" + a + "01\r";
-  }
+  for (int n = 1; n <= 8; ++n) lines += dacPatternDefinition(n);
+  for (int n = 1; n <= 8; ++n) lines += dacPatternStart(n);
   return lines;
 }
 
 // Opening the digital pot dialog: all eight pots centred, in two lines.
+constexpr char kPotCentreLow[] = "1wc32768,2wc32768,3wc32768,4wc32768\r";
+constexpr char kPotCentreHigh[] = "5wc32768,6wc32768,7wc32768,8wc32768\r";
 constexpr char kPotCentreLines[] =
     "1wc32768,2wc32768,3wc32768,4wc32768\r5wc32768,6wc32768,7wc32768,8wc32768\r";
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_check.h"
+#include "support/fuzz_check.h"
 #include "production/brk320_axis_run.h"
 
 namespace {

@@ -13,8 +13,8 @@
 
 #include "boot_monitor.h"
 #include "console_dialogue.h"
-#include "fuzz_check.h"
-#include "fuzz_controller.h"
+#include "support/fuzz_check.h"
+#include "support/fuzz_controller.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   vctl::Controller ctl;
-  fuzzsupport::powerOn(ctl, (data[0] & 1) != 0);
+  fuzz_controller::powerOn(ctl, (data[0] & 1) != 0);
   const bool imagesArrive = (data[0] & 2) != 0;
   const std::string typed(reinterpret_cast<const char*>(data + 1), size - 1);
 

@@ -11,8 +11,8 @@
 
 #include "byte_escape.h"
 #include "control_server.h"
-#include "fuzz_check.h"
-#include "fuzz_controller.h"
+#include "support/fuzz_check.h"
+#include "support/fuzz_controller.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ bool isFinal(const std::string& line) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vctl::Controller ctl;
   ctl.stopping = true;
-  fuzzsupport::powerOn(ctl, false);
-  for (const std::string& request : fuzzsupport::requestLines(data, size, 32)) {
+  fuzz_controller::powerOn(ctl, false);
+  for (const std::string& request : fuzz_controller::requestLines(data, size, 32)) {
     const std::vector<std::string> reply = vctl::controlRequest(ctl, request);
     FUZZ_CHECK(!reply.empty() && isFinal(reply.back()), "a reply ends in ok or err");
     for (size_t i = 0; i < reply.size(); ++i) {

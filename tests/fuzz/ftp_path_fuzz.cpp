@@ -9,7 +9,7 @@
 #include <string>
 
 #include "ftp_paths.h"
-#include "fuzz_check.h"
+#include "support/fuzz_check.h"
 
 namespace {
 

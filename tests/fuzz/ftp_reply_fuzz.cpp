@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_check.h"
-#include "fuzz_controller.h"
+#include "support/fuzz_check.h"
+#include "support/fuzz_controller.h"
 #include "ftp_replies.h"
 
 namespace {
@@ -63,7 +63,7 @@ bool passiveGroup(const std::string& text, uint32_t* address, uint16_t* port) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tools::ReplyReader reader;
   int openCode = 0;  // the multi-line reply under way, by this reading
-  for (const std::string& line : fuzzsupport::requestLines(data, size, 64)) {
+  for (const std::string& line : fuzz_controller::requestLines(data, size, 64)) {
     const int code = codeOf(line);
     const char separator = line.size() > 3 ? line[3] : ' ';
     tools::Reply reply;

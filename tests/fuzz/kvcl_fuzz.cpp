@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_check.h"
+#include "support/fuzz_check.h"
 #include "kvcl_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

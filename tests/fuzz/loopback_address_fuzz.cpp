@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_check.h"
+#include "support/fuzz_check.h"
 #include "loopback_address.h"
 
 namespace {

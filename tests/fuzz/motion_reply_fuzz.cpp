@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_check.h"
+#include "support/fuzz_check.h"
 #include "kvsim_codes.h"
 #include "motion_protocol.h"
 

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "fuzz_check.h"
-#include "fuzz_controller.h"
+#include "support/fuzz_check.h"
+#include "support/fuzz_controller.h"
 #include "motion_server.h"
 
 namespace {
@@ -42,8 +42,8 @@ bool isReply(const std::string& reply) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vctl::Controller ctl;
   ctl.stopFd = stoppedFd();
-  fuzzsupport::powerOn(ctl, true);
-  for (std::string request : fuzzsupport::requestLines(data, size, 32)) {
+  fuzz_controller::powerOn(ctl, true);
+  for (std::string request : fuzz_controller::requestLines(data, size, 32)) {
     int connection = 1;
     if (request.compare(0, 2, "2:") == 0) {
       connection = 2;

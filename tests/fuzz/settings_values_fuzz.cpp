@@ -12,7 +12,7 @@
 
 #include "app/options_fields.h"
 #include "app/settings_values.h"
-#include "fuzz_check.h"
+#include "support/fuzz_check.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_check.h"
+#include "support/fuzz_check.h"
 #include "srecord.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "fuzz_check.h"
+#include "support/fuzz_check.h"
 #include "state/terminal_screen.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "fuzz_check.h"
+#include "support/fuzz_check.h"
 #include "tftp_packet.h"
 
 namespace {

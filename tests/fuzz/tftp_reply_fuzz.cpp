@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string>
 
-#include "fuzz_check.h"
+#include "support/fuzz_check.h"
 #include "tftp_put.h"
 
 namespace {

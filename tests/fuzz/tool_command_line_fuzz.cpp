@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_check.h"
+#include "support/fuzz_check.h"
 #include "maintenance/tool_command_line.h"
 
 namespace {

@@ -1,8 +1,10 @@
-// The KVCL lines of the production commands: exact bytes and byte counts.
+// The KVCL lines of the production commands: exact bytes and byte counts
+// (those the other layers expect too come from tests/expect).
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "expect/kvcl_lines.h"
 #include "production/kvcl_lines.h"
 
 namespace {
@@ -17,11 +19,11 @@ struct LineRow {
 TEST(KvclLines, LinesAreExact) {
   const LineRow rows[] = {
       {"DAC pattern definition axis 1", dacPatternDefinitionLine(1),
-       "md100,1wc16384,wa10,1wc49152,wa10,jr-4\r", 39},
+       kvcl_lines::dacPatternDefinition(1), 39},
       {"DAC pattern definition axis 8", dacPatternDefinitionLine(8),
-       "md800,8wc16384,wa10,8wc49152,wa10,jr-4\r", 39},
-      {"DAC pattern start axis 1", dacPatternStartLine(1), "1mn,gt100,ar101\r", 16},
-      {"DAC pattern start axis 8", dacPatternStartLine(8), "8mn,gt800,ar801\r", 16},
+       kvcl_lines::dacPatternDefinition(8), 39},
+      {"DAC pattern start axis 1", dacPatternStartLine(1), kvcl_lines::dacPatternStart(1), 16},
+      {"DAC pattern start axis 8", dacPatternStartLine(8), kvcl_lines::dacPatternStart(8), 16},
       {"DAC test stop", kDacTestStopLine, "wc,et\r", 6},
       {"offset UP 10 axis 1", dacOffsetLine(1, 0), "1nd10\r", 6},
       {"offset UP 10 axis 12", dacOffsetLine(12, 0), "12nd10\r", 7},
@@ -44,10 +46,8 @@ TEST(KvclLines, LinesAreExact) {
       {"pot UP in 1 count", potStepLine(1, 4), "1SO1\r", 5},
       {"pot DOWN in 1 count", potStepLine(1, 5), "1SO-1\r", 6},
       {"pot no such button", potStepLine(1, 6), "", 0},
-      {"pots centred, channels 1 to 4", kPotCentreLineLow, "1wc32768,2wc32768,3wc32768,4wc32768\r",
-       36},
-      {"pots centred, channels 5 to 8", kPotCentreLineHigh, "5wc32768,6wc32768,7wc32768,8wc32768\r",
-       36},
+      {"pots centred, channels 1 to 4", kPotCentreLineLow, kvcl_lines::kPotCentreLow, 36},
+      {"pots centred, channels 5 to 8", kPotCentreLineHigh, kvcl_lines::kPotCentreHigh, 36},
       {"pot step reset", kPotResetStepLine, "0SO0\r", 5},
       {"pots write protected", kPotWriteProtectLine, "wc\r", 3},
       {"BRK-310 run", kBrk310RunLine, "ec\"5084_310_test.vyr1\"\r", 23},

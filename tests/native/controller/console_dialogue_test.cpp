@@ -8,7 +8,8 @@
 #include "byte_escape.h"
 #include "console_dialogue.h"
 #include "controller.h"
-#include "test_support.h"
+#include "expect/srecord.h"
+#include "test_files.h"
 
 namespace {
 
@@ -116,8 +117,8 @@ TEST_F(Dialogue, FirmwareAnswers) {
 TEST_F(Dialogue, ErrorStopsTheRestOfTheLine) {
   toFirmware();
   std::string out = type("ve,zz,ve\r");
-  EXPECT_EQ(vtest::countOf(out, "firmware version"), 1) << out;
-  EXPECT_EQ(vtest::countOf(out, "error: zz"), 1) << out;
+  EXPECT_EQ(test_files::countOf(out, "firmware version"), 1) << out;
+  EXPECT_EQ(test_files::countOf(out, "error: zz"), 1) << out;
 }
 
 TEST_F(Dialogue, LineEndsCountOnce) {
@@ -137,14 +138,14 @@ TEST_F(Dialogue, LineEndsCountOnce) {
     ctl.console = vctl::ConsoleSession{};
     toFirmware();
     std::string out = type(r.input);
-    EXPECT_EQ(vtest::countOf(out, "firmware version"), r.versions) << r.name;
-    EXPECT_EQ(vtest::countOf(out, "VYR> "), r.prompts) << r.name;
+    EXPECT_EQ(test_files::countOf(out, "firmware version"), r.versions) << r.name;
+    EXPECT_EQ(test_files::countOf(out, "VYR> "), r.prompts) << r.name;
   }
   // A pair split over two reads is still one line end.
   ctl.console = vctl::ConsoleSession{};
   std::string out = type("ve\r");
   out += type("\n");
-  EXPECT_EQ(vtest::countOf(out, "VYR> "), 1);
+  EXPECT_EQ(test_files::countOf(out, "VYR> "), 1);
 }
 
 TEST_F(Dialogue, DacPatternStartsAndStops) {
@@ -199,7 +200,7 @@ TEST_F(Dialogue, PotsStepClampAndWriteProtect) {
 }
 
 TEST_F(Dialogue, MacroFileAndMacroCalls) {
-  vtest::writeFile(root + "/home/user/5084_310_test.vyr1", "line1\nline2\n");
+  test_files::writeFile(root + "/home/user/5084_310_test.vyr1", "line1\nline2\n");
   toFirmware();
   EXPECT_NE(
       type("ec\"5084_310_test.vyr1\"\r").find("Running macro file 5084_310_test.vyr1 (2 lines)"),
@@ -216,7 +217,7 @@ TEST_F(Dialogue, FirmwareImageLoadCopyAndRun) {
   {
     std::lock_guard<std::mutex> lock(ctl.mu);
     report = vctl::imageReceived(ctl, "rtems-vovede.hex",
-                                 vtest::sRecordImage("rtems 4.3.0", 0x80030000, 256));
+                                 srecord::sampleImage("rtems 4.3.0", 0x80030000, 256));
   }
   EXPECT_NE(report.find("Loaded rtems-vovede.hex (firmware image): 256 data bytes in 18 records"),
             std::string::npos)
@@ -237,7 +238,7 @@ TEST_F(Dialogue, FpgaImageToFlashAndNotRunnable) {
   type("set hostport ethernet\nload 1000000\n");
   {
     std::lock_guard<std::mutex> lock(ctl.mu);
-    vctl::imageReceived(ctl, "gatefab-vovede.hex", vtest::sRecordImage("gatefab", 0x80030000, 64));
+    vctl::imageReceived(ctl, "gatefab-vovede.hex", srecord::sampleImage("gatefab", 0x80030000, 64));
   }
   EXPECT_EQ(ctl.state.lastImage.kind, vctl::ContentKind::Fpga);
   std::string out = type("copy -f 81030000 b0400000 300000\n");
@@ -254,7 +255,7 @@ TEST_F(Dialogue, FpgaImageToFlashAndNotRunnable) {
 
 TEST_F(Dialogue, BadImageLoadsNothing) {
   type("set hostport ethernet\nload 1000000\n");
-  std::string image = vtest::sRecordImage("x", 0x80030000, 64);
+  std::string image = srecord::sampleImage("x", 0x80030000, 64);
   image[image.find('\n') + 5] ^= 1;  // corrupt line 2
   std::string report;
   {

@@ -13,7 +13,9 @@
 
 #include "control_client.h"
 #include "sim_launcher.h"
-#include "test_support.h"
+#include "child_programs.h"
+#include "expect/srecord.h"
+#include "test_files.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ std::string binaryContent(size_t size) {
 }
 
 struct NcftpInterop : ::testing::Test {
-  vctl::SimProcess sim{vtest::simOptions(true)};
+  vctl::SimProcess sim{child_programs::simOptions(true)};
   std::string home;
 
   void SetUp() override {
@@ -41,14 +43,14 @@ struct NcftpInterop : ::testing::Test {
   }
   // ncftpput -P PORT 127.0.0.1 FOLDER FILE, anonymous and binary by
   // default; no redial, so a refused connection fails at once.
-  vtest::RunResult ncftpput(const std::string& folder, const std::string& localFile) {
-    return vtest::runProgram(
+  child_programs::RunResult ncftpput(const std::string& folder, const std::string& localFile) {
+    return child_programs::runProgram(
         {"/usr/bin/env", "HOME=" + home, kNcftpput, "-r", "0", "-t", "20", "-P",
          std::to_string(sim.info().ftpPort), "127.0.0.1", folder, localFile},
         60000);
   }
   std::string stored(const std::string& rel) {
-    return vtest::readFile(sim.info().root + "/" + rel);
+    return test_files::readFile(sim.info().root + "/" + rel);
   }
 };
 
@@ -60,7 +62,7 @@ TEST_F(NcftpInterop, UploadsArriveByteForByte) {
     const char* storedAs;
   };
   const Row rows[] = {
-      {"/update", "vovede5084_axis8.hex", vtest::sRecordImage("vovede 5084", 0x80030000, 4000),
+      {"/update", "vovede5084_axis8.hex", srecord::sampleImage("vovede 5084", 0x80030000, 4000),
        "update/vovede5084_axis8.hex"},
       {"/home/user", "5084_310_test.vyr1", "md1,1wc100,2wc200\nmc1\n",
        "home/user/5084_310_test.vyr1"},
@@ -69,8 +71,8 @@ TEST_F(NcftpInterop, UploadsArriveByteForByte) {
   };
   for (const Row& r : rows) {
     std::string local = sim.tempDir + "/" + r.name;
-    vtest::writeFile(local, r.content);
-    vtest::RunResult run = ncftpput(r.folder, local);
+    test_files::writeFile(local, r.content);
+    child_programs::RunResult run = ncftpput(r.folder, local);
     EXPECT_EQ(run.exitCode, 0) << r.folder << " " << r.name << ": " << run.output;
     std::string arrived = stored(r.storedAs);
     EXPECT_EQ(arrived.size(), r.content.size()) << r.storedAs;
@@ -103,8 +105,8 @@ TEST_P(NcftpRefusal, FailsAndStoresNothing) {
   const RefusalRow& row = GetParam();
   ASSERT_TRUE(sim.control(row.setup).ok) << row.setup;
   std::string local = sim.tempDir + "/vovede5084.cfg";
-  vtest::writeFile(local, "[config]\nmodel=5084\n");
-  vtest::RunResult run = ncftpput(row.folder, local);
+  test_files::writeFile(local, "[config]\nmodel=5084\n");
+  child_programs::RunResult run = ncftpput(row.folder, local);
   EXPECT_EQ(run.exitCode, row.exitCode) << run.output;
   EXPECT_TRUE(sim.control("files").lines.empty()) << "nothing may be stored";
 }

@@ -14,40 +14,42 @@
 #include "control_client.h"
 #include "ftp_command.h"
 #include "sim_launcher.h"
-#include "test_support.h"
+#include "child_programs.h"
+#include "ftp_client.h"
+#include "test_files.h"
 
 namespace {
 
 struct Ftp : ::testing::Test {
-  vctl::SimProcess sim{vtest::simOptions(true)};
+  vctl::SimProcess sim{child_programs::simOptions(true)};
   uint16_t port = 0;
   void SetUp() override {
     ASSERT_TRUE(sim.running()) << sim.error();
     port = static_cast<uint16_t>(sim.info().ftpPort);
   }
   std::string stored(const std::string& rel) {
-    return vtest::readFile(sim.info().root + "/" + rel);
+    return test_files::readFile(sim.info().root + "/" + rel);
   }
-  void login(vtest::FtpClient& c) {
+  void login(ftp_client::FtpClient& c) {
     std::string greeting;
-    ASSERT_TRUE(vtest::ftpConnect(c, port, &greeting));
+    ASSERT_TRUE(ftp_client::ftpConnect(c, port, &greeting));
     ASSERT_EQ(greeting.substr(0, 3), "220") << greeting;
-    ASSERT_EQ(vtest::ftpCommand(c, "USER anonymous").substr(0, 3), "331");
-    ASSERT_EQ(vtest::ftpCommand(c, "PASS me@").substr(0, 3), "230");
+    ASSERT_EQ(ftp_client::ftpCommand(c, "USER anonymous").substr(0, 3), "331");
+    ASSERT_EQ(ftp_client::ftpCommand(c, "PASS me@").substr(0, 3), "230");
   }
 };
 
 // An upload held open half-way: logged in, data connected, STOR answered 150.
 struct OpenUpload {
-  vtest::FtpClient control;
+  ftp_client::FtpClient control;
   int dataFd = -1;
   ~OpenUpload() { vctl::closeFd(dataFd); }
 };
 
 ::testing::AssertionResult beginUpload(uint16_t port, const std::string& name, OpenUpload& u) {
-  if (!vtest::ftpLogin(u.control, port, "/update"))
+  if (!ftp_client::ftpLogin(u.control, port, "/update"))
     return ::testing::AssertionFailure() << "login failed";
-  std::string pasv = vtest::ftpCommand(u.control, "PASV");
+  std::string pasv = ftp_client::ftpCommand(u.control, "PASV");
   unsigned h1, h2, h3, h4, p1, p2;
   size_t open = pasv.find('(');
   if (open == std::string::npos ||
@@ -56,7 +58,7 @@ struct OpenUpload {
   std::string error;
   u.dataFd = vctl::connectTcp("127.0.0.1", static_cast<uint16_t>(p1 * 256 + p2), 3000, &error);
   if (u.dataFd < 0) return ::testing::AssertionFailure() << error;
-  std::string mark = vtest::ftpCommand(u.control, "STOR " + name);
+  std::string mark = ftp_client::ftpCommand(u.control, "STOR " + name);
   if (mark.compare(0, 3, "150") != 0) return ::testing::AssertionFailure() << mark;
   return ::testing::AssertionSuccess();
 }
@@ -85,18 +87,19 @@ TEST_F(Ftp, ConcurrentUploadsOfOneName) {
     if (r.secondLosesControl) vctl::closeFd(b.control.reader.fd);
     ASSERT_TRUE(vctl::sendAll(a.dataFd, clientBytes('A', half)));
     vctl::closeFd(a.dataFd);
-    EXPECT_EQ(vtest::ftpReply(a.control).substr(0, 3), "226") << r.name;
+    EXPECT_EQ(ftp_client::ftpReply(a.control).substr(0, 3), "226") << r.name;
     vctl::sendAll(b.dataFd, clientBytes('B', half));
     vctl::closeFd(b.dataFd);
     if (r.secondLosesControl) {
-      EXPECT_TRUE(vtest::waitForEvent(sim, "ftp not stored update/" + name)) << r.name;
+      EXPECT_TRUE(child_programs::waitForEvent(sim, "ftp not stored update/" + name)) << r.name;
     } else {
-      EXPECT_EQ(vtest::ftpReply(b.control).substr(0, 3), "226") << r.name;
+      EXPECT_EQ(ftp_client::ftpReply(b.control).substr(0, 3), "226") << r.name;
     }
     std::string held = stored("update/" + name);
     EXPECT_TRUE(held == clientBytes(r.stays, 2 * half))
         << r.name << ": " << held.size() << " bytes starting " << held.substr(0, 8);
-    EXPECT_EQ(vtest::folderEntries(sim.info().root + "/update"), std::vector<std::string>{name})
+    EXPECT_EQ(test_files::folderEntries(sim.info().root + "/update"),
+              std::vector<std::string>{name})
         << r.name << ": no temporary file left";
     ASSERT_TRUE(sim.control("reset").ok);
     std::remove((sim.info().root + "/update/" + name).c_str());
@@ -123,8 +126,8 @@ TEST_F(Ftp, UploadWhoseControlConnectionClosesIsNotStored) {
     vctl::closeFd(u.control.reader.fd);
     vctl::sendAll(u.dataFd, std::string(r.after, 'y'));
     vctl::closeFd(u.dataFd);
-    EXPECT_TRUE(vtest::waitForEvent(sim, "ftp not stored update/" + name)) << r.name;
-    EXPECT_EQ(vtest::folderEntries(sim.info().root + "/update"), std::vector<std::string>{})
+    EXPECT_TRUE(child_programs::waitForEvent(sim, "ftp not stored update/" + name)) << r.name;
+    EXPECT_EQ(test_files::folderEntries(sim.info().root + "/update"), std::vector<std::string>{})
         << r.name << ": neither the file nor a temporary";
   }
 }
@@ -148,17 +151,17 @@ TEST_F(Ftp, RefusedCommandLines) {
        "500 ", true},
   };
   for (const Row& r : rows) {
-    vtest::FtpClient c;
+    ftp_client::FtpClient c;
     ASSERT_NO_FATAL_FAILURE(login(c));
     ASSERT_TRUE(vctl::sendAll(c.reader.fd, r.bytes)) << r.name;
-    std::string reply = vtest::ftpReply(c);
+    std::string reply = ftp_client::ftpReply(c);
     EXPECT_EQ(reply.compare(0, strlen(r.reply), r.reply), 0) << r.name << ": " << reply;
     if (r.closes) {
       std::string more;
       EXPECT_EQ(vctl::readLine(c.reader, &more, -1, 10000), -1)
           << r.name << ": the session ends; got " << more;
     } else {
-      EXPECT_EQ(vtest::ftpCommand(c, "NOOP").substr(0, 3), "200")
+      EXPECT_EQ(ftp_client::ftpCommand(c, "NOOP").substr(0, 3), "200")
           << r.name << ": the session goes on";
     }
   }
@@ -187,7 +190,7 @@ TEST_F(Ftp, StationStyleUploads) {
   };
   for (const Row& r : rows) {
     std::string data = std::string("data for ") + r.name + "\r\n\x01\xff";
-    std::string reply = vtest::ftpUpload(port, r.folder, r.name, data);
+    std::string reply = ftp_client::ftpUpload(port, r.folder, r.name, data);
     EXPECT_EQ(reply.substr(0, 3), r.code) << r.folder << " " << r.name << ": " << reply;
     if (r.storedAs) {
       EXPECT_EQ(stored(r.storedAs), data) << r.storedAs;
@@ -204,13 +207,13 @@ TEST_F(Ftp, StationStyleUploads) {
 }
 
 TEST_F(Ftp, SessionCommands) {
-  vtest::FtpClient c;
+  ftp_client::FtpClient c;
   std::string greeting;
-  ASSERT_TRUE(vtest::ftpConnect(c, port, &greeting));
-  EXPECT_EQ(vtest::ftpCommand(c, "PWD").substr(0, 3), "530");
-  EXPECT_EQ(vtest::ftpCommand(c, "PASS x").substr(0, 3), "503");
-  EXPECT_EQ(vtest::ftpCommand(c, "USER tech").substr(0, 3), "331");
-  EXPECT_EQ(vtest::ftpCommand(c, "PASS x").substr(0, 3), "230");
+  ASSERT_TRUE(ftp_client::ftpConnect(c, port, &greeting));
+  EXPECT_EQ(ftp_client::ftpCommand(c, "PWD").substr(0, 3), "530");
+  EXPECT_EQ(ftp_client::ftpCommand(c, "PASS x").substr(0, 3), "503");
+  EXPECT_EQ(ftp_client::ftpCommand(c, "USER tech").substr(0, 3), "331");
+  EXPECT_EQ(ftp_client::ftpCommand(c, "PASS x").substr(0, 3), "230");
   struct Row {
     const char* command;
     const char* reply;
@@ -236,13 +239,13 @@ TEST_F(Ftp, SessionCommands) {
       {"XYZZY", "502"},
   };
   for (const Row& r : rows) {
-    std::string reply = vtest::ftpCommand(c, r.command);
+    std::string reply = ftp_client::ftpCommand(c, r.command);
     EXPECT_EQ(reply.compare(0, strlen(r.reply), r.reply), 0) << r.command << ": " << reply;
   }
-  ASSERT_EQ(vtest::ftpCommand(c, "TYPE A").substr(0, 3), "200");
-  EXPECT_EQ(vtest::ftpStore(c, "ascii.vyr1", "a\r\nb\r\n").substr(0, 3), "226");
+  ASSERT_EQ(ftp_client::ftpCommand(c, "TYPE A").substr(0, 3), "200");
+  EXPECT_EQ(ftp_client::ftpStore(c, "ascii.vyr1", "a\r\nb\r\n").substr(0, 3), "226");
   EXPECT_EQ(stored("home/user/ascii.vyr1"), "a\nb\n") << "ASCII type stores plain line feeds";
-  EXPECT_EQ(vtest::ftpCommand(c, "QUIT").substr(0, 3), "221");
+  EXPECT_EQ(ftp_client::ftpCommand(c, "QUIT").substr(0, 3), "221");
 }
 
 TEST_F(Ftp, RefusedInBootMonitorAndByFault) {
@@ -257,9 +260,9 @@ TEST_F(Ftp, RefusedInBootMonitorAndByFault) {
   for (const Row& r : rows) {
     ASSERT_TRUE(sim.control("reset").ok);
     ASSERT_TRUE(sim.control(r.setup).ok);
-    vtest::FtpClient c;
+    ftp_client::FtpClient c;
     std::string greeting;
-    ASSERT_TRUE(vtest::ftpConnect(c, port, &greeting));
+    ASSERT_TRUE(ftp_client::ftpConnect(c, port, &greeting));
     EXPECT_EQ(greeting.substr(0, 3), "421") << r.setup;
     EXPECT_NE(greeting.find(r.text), std::string::npos) << greeting;
   }
@@ -268,19 +271,19 @@ TEST_F(Ftp, RefusedInBootMonitorAndByFault) {
 TEST_F(Ftp, CurlUploadsIntoBothFolders) {
   if (access("/usr/bin/curl", X_OK) != 0) GTEST_SKIP() << "curl is not installed";
   std::string local = sim.tempDir + "/vovede5004.hex";
-  vtest::writeFile(local, "S00600004844521B\n");
+  test_files::writeFile(local, "S00600004844521B\n");
   for (const char* folder : {"update", "home/user"}) {
-    vtest::RunResult r =
-        vtest::runProgram({"/usr/bin/curl", "-sS", "--max-time", "20", "-T", local,
-                           "ftp://127.0.0.1:" + std::to_string(port) + "/" + folder + "/"},
-                          30000);
+    child_programs::RunResult r =
+        child_programs::runProgram({"/usr/bin/curl", "-sS", "--max-time", "20", "-T", local,
+                                    "ftp://127.0.0.1:" + std::to_string(port) + "/" + folder + "/"},
+                                   30000);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(stored(std::string(folder) + "/vovede5004.hex"), "S00600004844521B\n") << folder;
   }
-  vtest::RunResult refused =
-      vtest::runProgram({"/usr/bin/curl", "-sS", "--max-time", "20", "-T", local,
-                         "ftp://127.0.0.1:" + std::to_string(port) + "/etc/"},
-                        30000);
+  child_programs::RunResult refused =
+      child_programs::runProgram({"/usr/bin/curl", "-sS", "--max-time", "20", "-T", local,
+                                  "ftp://127.0.0.1:" + std::to_string(port) + "/etc/"},
+                                 30000);
   EXPECT_NE(refused.exitCode, 0);
 }
 

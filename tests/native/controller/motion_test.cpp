@@ -9,7 +9,9 @@
 
 #include "control_client.h"
 #include "sim_launcher.h"
-#include "test_support.h"
+#include "child_programs.h"
+#include "motion_client.h"
+#include "test_files.h"
 
 namespace {
 
@@ -20,18 +22,18 @@ long long msSince(Clock::time_point t) {
 }
 
 struct Motion : ::testing::Test {
-  vctl::SimProcess sim{vtest::simOptions(true)};
-  vtest::MotionClient c;
+  vctl::SimProcess sim{child_programs::simOptions(true)};
+  motion_client::MotionClient c;
   std::string h;  // handle text
 
   void SetUp() override {
     ASSERT_TRUE(sim.running()) << sim.error();
-    ASSERT_TRUE(vtest::motionConnect(c, static_cast<uint16_t>(sim.info().motionPort)));
+    ASSERT_TRUE(motion_client::motionConnect(c, static_cast<uint16_t>(sim.info().motionPort)));
     std::string open = call("open 0 2");
     ASSERT_EQ(open.substr(0, 3), "ok ") << open;
     h = open.substr(3);
   }
-  std::string call(const std::string& request) { return vtest::motionCall(c, request); }
+  std::string call(const std::string& request) { return motion_client::motionCall(c, request); }
   std::string onAxis(const std::string& verb, int axis, const std::string& rest = "") {
     return call(verb + " " + h + " " + std::to_string(axis) + (rest.empty() ? "" : " " + rest));
   }
@@ -45,9 +47,9 @@ struct Motion : ::testing::Test {
 TEST_F(Motion, HandlesBelongToTheirConnection) {
   EXPECT_EQ(h, "1");
   EXPECT_EQ(call("open 0 2"), "ok 2");
-  vtest::MotionClient other;
-  ASSERT_TRUE(vtest::motionConnect(other, static_cast<uint16_t>(sim.info().motionPort)));
-  EXPECT_EQ(vtest::motionCall(other, "getpos " + h + " 1"), "err -3 bad handle");
+  motion_client::MotionClient other;
+  ASSERT_TRUE(motion_client::motionConnect(other, static_cast<uint16_t>(sim.info().motionPort)));
+  EXPECT_EQ(motion_client::motionCall(other, "getpos " + h + " 1"), "err -3 bad handle");
   EXPECT_EQ(sim.control("get open_handles").status, "2");
   EXPECT_EQ(call("close 2"), "ok");
   EXPECT_EQ(call("close 2"), "err -3 bad handle");
@@ -177,7 +179,7 @@ TEST_F(Motion, NumberedCommandsRecordedWithEffect) {
   EXPECT_EQ(call("cmd " + h + " 279 5 home all.vyr1"), "ok");
   EXPECT_EQ(call("cmd " + h + " 273 5 home all.vyr1").substr(0, 6), "err -6")
       << "file not uploaded";
-  vtest::writeFile(sim.info().root + "/home/user/home_all.vyr1", "x\n");
+  test_files::writeFile(sim.info().root + "/home/user/home_all.vyr1", "x\n");
   EXPECT_EQ(call("cmd " + h + " 279 5 home_all.vyr1"), "ok");
   EXPECT_EQ(call("cmd " + h + " 273 5 home_all.vyr1"), "ok");
   auto st = vctl::keyValues(sim.control("state").lines);

@@ -13,30 +13,33 @@
 
 #include "control_client.h"
 #include "sim_launcher.h"
-#include "test_support.h"
+#include "child_programs.h"
+#include "expect/srecord.h"
+#include "pty_port.h"
+#include "tftp_client.h"
 
 namespace {
 
-using vtest::readUntil;
+using pty_port::readUntil;
 
 TEST(SimConsole, BootMonitorToFirmwareAndBack) {
   vctl::SimProcess sim;
   ASSERT_TRUE(sim.running()) << sim.error();
-  vtest::PtyPort pty;
-  ASSERT_TRUE(vtest::openPty(pty, sim.info().pty));
+  pty_port::PtyPort pty;
+  ASSERT_TRUE(pty_port::openPty(pty, sim.info().pty));
   std::string sent;
   auto send = [&](const std::string& bytes, const std::string& expect) {
     sent += bytes;
     size_t from = pty.received.size();
-    ASSERT_TRUE(vtest::writePty(pty, bytes));
+    ASSERT_TRUE(pty_port::writePty(pty, bytes));
     ASSERT_NE(readUntil(pty, expect, 5000, from), std::string::npos)
         << "after " << bytes << " expected " << expect << "\ngot: " << pty.received.substr(from);
   };
   send("set hostport ethernet\n", "hostport set to ethernet\r\nPMON> ");
   send("load 1000000\n", "Waiting for an S-record image by TFTP");
-  vtest::TftpPutResult put =
-      vtest::tftpPut(static_cast<uint16_t>(sim.info().tftpPort), "rtems-vovede.hex",
-                     vtest::sRecordImage("rtems-vovede 4.3.0", 0x80030000, 1000));
+  tftp_client::TftpPutResult put =
+      tftp_client::tftpPut(static_cast<uint16_t>(sim.info().tftpPort), "rtems-vovede.hex",
+                           srecord::sampleImage("rtems-vovede 4.3.0", 0x80030000, 1000));
   ASSERT_TRUE(put.ok) << put.error;
   ASSERT_NE(
       readUntil(pty, "Loaded rtems-vovede.hex (firmware image): 1000 data bytes in 65 records"),
@@ -60,14 +63,14 @@ TEST(SimConsole, BootMonitorToFirmwareAndBack) {
 }
 
 TEST(SimConsole, ByteLogTimesShowThePauseBetweenLines) {
-  vctl::SimProcess sim(vtest::simOptions(true));
+  vctl::SimProcess sim(child_programs::simOptions(true));
   ASSERT_TRUE(sim.running()) << sim.error();
-  vtest::PtyPort pty;
-  ASSERT_TRUE(vtest::openPty(pty, sim.info().pty));
-  ASSERT_TRUE(vtest::writePty(pty, "1wc32768\r"));
+  pty_port::PtyPort pty;
+  ASSERT_TRUE(pty_port::openPty(pty, sim.info().pty));
+  ASSERT_TRUE(pty_port::writePty(pty, "1wc32768\r"));
   ASSERT_NE(readUntil(pty, "channel 1 set to 32768"), std::string::npos);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(vtest::writePty(pty, "2wc32768\r"));
+  ASSERT_TRUE(pty_port::writePty(pty, "2wc32768\r"));
   ASSERT_NE(readUntil(pty, "channel 2 set to 32768"), std::string::npos);
   auto chunks = vctl::parseConsoleLog(sim.control("rx").lines);
   ASSERT_EQ(chunks.size(), 2u);
@@ -81,8 +84,8 @@ TEST(SimConsole, LineSettingsFollowTheStationsTermios) {
   vctl::SimProcess sim;
   ASSERT_TRUE(sim.running()) << sim.error();
   EXPECT_EQ(sim.control("line").status, "baud=38400 data=8 parity=none stop=1");
-  vtest::PtyPort pty;
-  ASSERT_TRUE(vtest::openPty(pty, sim.info().pty));
+  pty_port::PtyPort pty;
+  ASSERT_TRUE(pty_port::openPty(pty, sim.info().pty));
   // Linux ptys keep CS8 and clear PARENB whatever is set (the kernel's pty
   // driver does), so data bits and parity always read 8 and none here;
   // baud rate and stop bits come through as the station set them.
@@ -140,10 +143,10 @@ TEST(SimConsole, ModemLinesOfThisEndAreSetByName) {
 }
 
 TEST(SimConsole, FloodAndSayReachThePty) {
-  vctl::SimProcess sim(vtest::simOptions(true));
+  vctl::SimProcess sim(child_programs::simOptions(true));
   ASSERT_TRUE(sim.running()) << sim.error();
-  vtest::PtyPort pty;
-  ASSERT_TRUE(vtest::openPty(pty, sim.info().pty));
+  pty_port::PtyPort pty;
+  ASSERT_TRUE(pty_port::openPty(pty, sim.info().pty));
   ASSERT_TRUE(sim.control("say hello\\r\\n\\x07").ok);
   ASSERT_NE(readUntil(pty, "hello\r\n\a"), std::string::npos);
   pty.received.clear();
@@ -167,15 +170,15 @@ TEST(SimConsole, LinkLivesAsLongAsTheSimulatorAndReopenWorks) {
   ASSERT_NE(mkdtemp(dir), nullptr);
   std::string link = std::string(dir) + "/com1";
   {
-    vctl::SimProcess sim(vtest::simOptions(true, link));
+    vctl::SimProcess sim(child_programs::simOptions(true, link));
     ASSERT_TRUE(sim.running()) << sim.error();
     char target[256] = "";
     ASSERT_GT(readlink(link.c_str(), target, sizeof target - 1), 0);
     EXPECT_EQ(std::string(target), sim.info().pty);
     for (int round = 0; round < 3; ++round) {  // the station closes and reopens the port
-      vtest::PtyPort pty;
-      ASSERT_TRUE(vtest::openPty(pty, link));
-      ASSERT_TRUE(vtest::writePty(pty, "ve\r"));
+      pty_port::PtyPort pty;
+      ASSERT_TRUE(pty_port::openPty(pty, link));
+      ASSERT_TRUE(pty_port::writePty(pty, "ve\r"));
       ASSERT_NE(readUntil(pty, "firmware version"), std::string::npos) << "round " << round;
     }
     std::string ready = sim.tempDir + "/ready";
@@ -217,7 +220,7 @@ TEST(SimCommandLine, ErrorsAndHelp) {
        "cannot bind"},
   };
   for (const Row& r : rows) {
-    vtest::RunResult res = vtest::runSim(r.args, 10000);
+    child_programs::RunResult res = child_programs::runSim(r.args, 10000);
     EXPECT_EQ(res.exitCode, r.exitCode) << r.args[0] << ": " << res.output;
     EXPECT_NE(res.output.find(r.output), std::string::npos) << r.args[0] << ": " << res.output;
   }

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "srecord.h"
-#include "test_support.h"
+#include "expect/srecord.h"
 
 namespace {
 
-using vtest::sRecord;
+using srecord::line;
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
@@ -27,19 +27,18 @@ TEST(SRecord, GoodImages) {
   };
   const Row rows[] = {
       {"S1 with S9",
-       sRecord(0, 0, "hdr") + "\n" + sRecord(1, 0x1000, "abcd") + "\n" + sRecord(9, 0x1000, "") +
-           "\n",
-       4, 3, 0x1000, 0x1003, true, 0x1000},
-      {"S2 with S8, CRLF", sRecord(2, 0x123456, "xy") + "\r\n" + sRecord(8, 0x123456, "") + "\r\n",
-       2, 2, 0x123456, 0x123457, true, 0x123456},
+       line(0, 0, "hdr") + "\n" + line(1, 0x1000, "abcd") + "\n" + line(9, 0x1000, "") + "\n", 4, 3,
+       0x1000, 0x1003, true, 0x1000},
+      {"S2 with S8, CRLF", line(2, 0x123456, "xy") + "\r\n" + line(8, 0x123456, "") + "\r\n", 2, 2,
+       0x123456, 0x123457, true, 0x123456},
       {"S3 with S7 and S5 count",
-       sRecord(3, 0x80030000, "0123456789") + "\n" + sRecord(3, 0x8003000a, "ab") + "\n" +
-           sRecord(5, 2, "") + "\n" + sRecord(7, 0x80030000, "") + "\n",
+       line(3, 0x80030000, "0123456789") + "\n" + line(3, 0x8003000a, "ab") + "\n" +
+           line(5, 2, "") + "\n" + line(7, 0x80030000, "") + "\n",
        12, 4, 0x80030000, 0x8003000b, true, 0x80030000},
-      {"blank lines and no final newline",
-       "\n" + sRecord(1, 0x10, "z") + "\n\n" + sRecord(1, 0x8, "y"), 2, 2, 0x8, 0x10, false, 0},
-      {"lower-case hex", lower(sRecord(1, 0x10, "{")), 1, 1, 0x10, 0x10, false, 0},
-      {"built image", vtest::sRecordImage("rtems 4.3.0", 0x80030000, 100), 100, 9, 0x80030000,
+      {"blank lines and no final newline", "\n" + line(1, 0x10, "z") + "\n\n" + line(1, 0x8, "y"),
+       2, 2, 0x8, 0x10, false, 0},
+      {"lower-case hex", lower(line(1, 0x10, "{")), 1, 1, 0x10, 0x10, false, 0},
+      {"built image", srecord::sampleImage("rtems 4.3.0", 0x80030000, 100), 100, 9, 0x80030000,
        0x80030063, true, 0x80030000},
   };
   for (const Row& r : rows) {
@@ -55,7 +54,7 @@ TEST(SRecord, GoodImages) {
 }
 
 TEST(SRecord, BadLinesNamed) {
-  std::string good = sRecord(1, 0x1000, "abcd");
+  std::string good = line(1, 0x1000, "abcd");
   std::string badSum =
       good.substr(0, good.size() - 2) + (good.substr(good.size() - 2) == "00" ? "01" : "00");
   struct Row {
@@ -73,7 +72,7 @@ TEST(SRecord, BadLinesNamed) {
       {"reserved S4", "S4050010000100\n", 1, "unknown record type"},
       {"no S", good + "\nX1040010007b\n", 2, "does not start with S"},
       {"count too small for S3 address", "S3030000FC\n", 1, "too small"},
-      {"data past the top address", good + "\n" + sRecord(3, 0xffffffff, "ab") + "\n", 2,
+      {"data past the top address", good + "\n" + line(3, 0xffffffff, "ab") + "\n", 2,
        "runs past address ffffffff"},
       {"empty image", "\n\n", 0, "no S-records"},
   };

@@ -20,7 +20,7 @@
 #include "net.h"
 #include "sim_launcher.h"
 #include "tcp_service.h"
-#include "test_support.h"
+#include "child_programs.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ std::string firstLine(uint16_t port, const std::string& request,
 }
 
 TEST(TcpServices, CapOnConnectionsPerService) {
-  vctl::SimProcess sim(vtest::simOptions(true));
+  vctl::SimProcess sim(child_programs::simOptions(true));
   ASSERT_TRUE(sim.running()) << sim.error();
   ASSERT_TRUE(sim.control("reset").ok);  // the control service now holds this test's own connection
   struct Row {
@@ -83,7 +83,7 @@ TEST(TcpServices, CapOnConnectionsPerService) {
     EXPECT_EQ(line.rfind(r.accepted, 0), 0u) << r.service << " after one closed: " << line;
     for (auto& reader : open) vctl::closeFd(reader->fd);
   }
-  EXPECT_TRUE(vtest::waitForEvent(sim, "ftp: connection refused: 64 open"));
+  EXPECT_TRUE(child_programs::waitForEvent(sim, "ftp: connection refused: 64 open"));
 }
 
 // A service of this process on a free loopback port; each connection is

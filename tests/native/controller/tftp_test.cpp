@@ -6,23 +6,27 @@
 
 #include "control_client.h"
 #include "sim_launcher.h"
-#include "test_support.h"
+#include "child_programs.h"
+#include "expect/srecord.h"
+#include "pty_port.h"
+#include "test_files.h"
+#include "tftp_client.h"
 
 namespace {
 
 struct Tftp : ::testing::Test {
   vctl::SimProcess sim;
-  vtest::PtyPort pty;
+  pty_port::PtyPort pty;
   uint16_t port = 0;
 
   void SetUp() override {
     ASSERT_TRUE(sim.running()) << sim.error();
-    ASSERT_TRUE(vtest::openPty(pty, sim.info().pty));
+    ASSERT_TRUE(pty_port::openPty(pty, sim.info().pty));
     port = static_cast<uint16_t>(sim.info().tftpPort);
   }
   void waitForLoad() {
-    ASSERT_TRUE(vtest::writePty(pty, "set hostport ethernet\nload 1000000\n"));
-    ASSERT_NE(vtest::readUntil(pty, "press Enter to cancel\r\n"), std::string::npos)
+    ASSERT_TRUE(pty_port::writePty(pty, "set hostport ethernet\nload 1000000\n"));
+    ASSERT_NE(pty_port::readUntil(pty, "press Enter to cancel\r\n"), std::string::npos)
         << pty.received;
   }
   std::map<std::string, std::string> state() { return vctl::keyValues(sim.control("state").lines); }
@@ -31,14 +35,14 @@ struct Tftp : ::testing::Test {
 TEST_F(Tftp, PutsThatLoad) {
   struct Row {
     const char* name;
-    vtest::TftpPutOptions options;
+    tftp_client::TftpPutOptions options;
     size_t dataBytes;
   };
-  vtest::TftpPutOptions netascii;
+  tftp_client::TftpPutOptions netascii;
   netascii.mode = "netascii";
-  vtest::TftpPutOptions lostAck;
+  tftp_client::TftpPutOptions lostAck;
   lostAck.ignoreFirstAckOf = 2;
-  vtest::TftpPutOptions twice;
+  tftp_client::TftpPutOptions twice;
   twice.sendEachBlockTwice = true;
   const Row rows[] = {
       {"octet, one block", {}, 16},
@@ -49,10 +53,11 @@ TEST_F(Tftp, PutsThatLoad) {
   };
   for (const Row& r : rows) {
     waitForLoad();
-    std::string image = vtest::sRecordImage("rtems 4.2.9", 0x80030000, r.dataBytes);
-    vtest::TftpPutResult put = vtest::tftpPut(port, "rtems-vovede.hex", image, r.options);
+    std::string image = srecord::sampleImage("rtems 4.2.9", 0x80030000, r.dataBytes);
+    tftp_client::TftpPutResult put =
+        tftp_client::tftpPut(port, "rtems-vovede.hex", image, r.options);
     EXPECT_TRUE(put.ok) << r.name << ": " << put.error;
-    ASSERT_NE(vtest::readUntil(pty, "data bytes in"), std::string::npos) << r.name;
+    ASSERT_NE(pty_port::readUntil(pty, "data bytes in"), std::string::npos) << r.name;
     auto st = state();
     EXPECT_EQ(st["image_good"], "1") << r.name << ": " << st["image_problem"];
     EXPECT_EQ(st["image_data_bytes"], std::to_string(r.dataBytes)) << r.name;
@@ -67,27 +72,27 @@ TEST_F(Tftp, PutsThatLoad) {
 
 TEST_F(Tftp, RepeatedWriteRequestGetsAckZeroFromTheTransferPort) {
   waitForLoad();
-  vtest::TftpPutOptions repeat;
+  tftp_client::TftpPutOptions repeat;
   repeat.repeatRequest = true;
-  std::string image = vtest::sRecordImage("rtems 4.2.9", 0x80030000, 3000);
-  vtest::TftpPutResult put = vtest::tftpPut(port, "rtems-vovede.hex", image, repeat);
+  std::string image = srecord::sampleImage("rtems 4.2.9", 0x80030000, 3000);
+  tftp_client::TftpPutResult put = tftp_client::tftpPut(port, "rtems-vovede.hex", image, repeat);
   ASSERT_TRUE(put.ok) << put.error;
   ASSERT_GE(put.ackZeroPorts.size(), 2u) << "the repeated request was answered";
   for (uint16_t from : put.ackZeroPorts) {
     EXPECT_EQ(from, put.ackZeroPorts[0]) << "every ACK 0 from the one transfer port";
     EXPECT_NE(from, port) << "not from the request port";
   }
-  ASSERT_NE(vtest::readUntil(pty, "data bytes in"), std::string::npos) << pty.received;
+  ASSERT_NE(pty_port::readUntil(pty, "data bytes in"), std::string::npos) << pty.received;
   EXPECT_EQ(state()["image_data_bytes"], "3000");
 }
 
 TEST_F(Tftp, CorruptImageReportsItsLine) {
   waitForLoad();
-  std::string image = vtest::sRecordImage("gatefab", 0x80030000, 200);
+  std::string image = srecord::sampleImage("gatefab", 0x80030000, 200);
   size_t line3 = image.find('\n', image.find('\n') + 1) + 1;
   image[line3 + 12] = image[line3 + 12] == '0' ? '1' : '0';
-  ASSERT_TRUE(vtest::tftpPut(port, "gatefab-vovede.hex", image).ok);
-  ASSERT_NE(vtest::readUntil(pty, "Load failed: gatefab-vovede.hex line 3: checksum"),
+  ASSERT_TRUE(tftp_client::tftpPut(port, "gatefab-vovede.hex", image).ok);
+  ASSERT_NE(pty_port::readUntil(pty, "Load failed: gatefab-vovede.hex line 3: checksum"),
             std::string::npos)
       << pty.received;
   auto st = state();
@@ -114,12 +119,13 @@ TEST_F(Tftp, RefusedWhenNotWaitingOrFaulted) {
       ASSERT_TRUE(sim.control(std::string("fault ") + r.fault).ok);
     }
     if (r.waitInLoad) waitForLoad();
-    vtest::TftpPutResult put =
-        vtest::tftpPut(port, "rtems-vovede.hex", vtest::sRecordImage("x", 0x80030000, 16));
+    tftp_client::TftpPutResult put =
+        tftp_client::tftpPut(port, "rtems-vovede.hex", srecord::sampleImage("x", 0x80030000, 16));
     EXPECT_FALSE(put.ok) << r.name;
     EXPECT_EQ(put.errorCode, 2) << r.name;
     EXPECT_NE(put.error.find(r.errorText), std::string::npos) << r.name << ": " << put.error;
-    EXPECT_NE(vtest::readUntil(pty, "TFTP: refused rtems-vovede.hex"), std::string::npos) << r.name;
+    EXPECT_NE(pty_port::readUntil(pty, "TFTP: refused rtems-vovede.hex"), std::string::npos)
+        << r.name;
     pty.received.clear();
   }
 }
@@ -127,34 +133,34 @@ TEST_F(Tftp, RefusedWhenNotWaitingOrFaulted) {
 TEST_F(Tftp, ReadRequestsAndBadModesGetErrors) {
   std::string rrq = std::string("\0\1", 2) + "rtems-vovede.hex" + std::string(1, '\0') + "octet" +
                     std::string(1, '\0');
-  std::string reply = vtest::tftpExchange(port, rrq);
+  std::string reply = tftp_client::tftpExchange(port, rrq);
   ASSERT_GE(reply.size(), 4u);
   EXPECT_EQ(reply[1], 5) << "ERROR packet";
   EXPECT_NE(reply.find("only receives images"), std::string::npos);
   waitForLoad();
   std::string mail =
       std::string("\0\2", 2) + "x.hex" + std::string(1, '\0') + "mail" + std::string(1, '\0');
-  reply = vtest::tftpExchange(port, mail);
+  reply = tftp_client::tftpExchange(port, mail);
   EXPECT_NE(reply.find("'mail' is not supported"), std::string::npos);
 }
 
 TEST_F(Tftp, DropFaultLeavesTheClientWithoutAnswer) {
   ASSERT_TRUE(sim.control("fault tftp drop").ok);
   waitForLoad();
-  vtest::TftpPutOptions quick;
+  tftp_client::TftpPutOptions quick;
   quick.timeoutMs = 700;
-  vtest::TftpPutResult put =
-      vtest::tftpPut(port, "rtems-vovede.hex", vtest::sRecordImage("x", 0x80030000, 16), quick);
+  tftp_client::TftpPutResult put = tftp_client::tftpPut(
+      port, "rtems-vovede.hex", srecord::sampleImage("x", 0x80030000, 16), quick);
   EXPECT_FALSE(put.ok);
   EXPECT_EQ(put.errorCode, -1) << "no ERROR packet either";
 }
 
 TEST_F(Tftp, TypedLineCancelsAndALateImageIsDiscarded) {
   waitForLoad();
-  ASSERT_TRUE(vtest::writePty(pty, "\n"));
-  ASSERT_NE(vtest::readUntil(pty, "load cancelled"), std::string::npos);
-  vtest::TftpPutResult put =
-      vtest::tftpPut(port, "rtems-vovede.hex", vtest::sRecordImage("x", 0x80030000, 16));
+  ASSERT_TRUE(pty_port::writePty(pty, "\n"));
+  ASSERT_NE(pty_port::readUntil(pty, "load cancelled"), std::string::npos);
+  tftp_client::TftpPutResult put =
+      tftp_client::tftpPut(port, "rtems-vovede.hex", srecord::sampleImage("x", 0x80030000, 16));
   EXPECT_FALSE(put.ok);
   EXPECT_EQ(state()["image"], "");
 }
@@ -162,16 +168,16 @@ TEST_F(Tftp, TypedLineCancelsAndALateImageIsDiscarded) {
 TEST_F(Tftp, DebianTftpHpaClientLoadsAnImage) {
   if (access("/usr/bin/tftp", X_OK) != 0) GTEST_SKIP() << "tftp-hpa's client is not installed";
   std::string local = sim.tempDir + "/rtems-vovede.hex";
-  std::string image = vtest::sRecordImage("rtems 4.2.7", 0x80030000, 2000);
-  vtest::writeFile(local, image);
+  std::string image = srecord::sampleImage("rtems 4.2.7", 0x80030000, 2000);
+  test_files::writeFile(local, image);
   for (const char* mode : {"binary", "ascii"}) {
     waitForLoad();
-    vtest::RunResult r =
-        vtest::runProgram({"/usr/bin/tftp", "-m", mode, "127.0.0.1", std::to_string(port), "-c",
-                           "put", local, "rtems-vovede.hex"},
-                          30000);
+    child_programs::RunResult r =
+        child_programs::runProgram({"/usr/bin/tftp", "-m", mode, "127.0.0.1", std::to_string(port),
+                                    "-c", "put", local, "rtems-vovede.hex"},
+                                   30000);
     EXPECT_EQ(r.exitCode, 0) << mode << ": " << r.output;
-    ASSERT_NE(vtest::readUntil(pty, "Loaded rtems-vovede.hex (firmware image): 2000 data bytes"),
+    ASSERT_NE(pty_port::readUntil(pty, "Loaded rtems-vovede.hex (firmware image): 2000 data bytes"),
               std::string::npos)
         << mode << ": " << pty.received;
     EXPECT_EQ(state()["image_file_bytes"], std::to_string(image.size())) << mode;

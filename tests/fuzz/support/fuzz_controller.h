@@ -12,7 +12,7 @@
 
 #include "controller.h"
 
-namespace fuzzsupport {
+namespace fuzz_controller {
 
 inline const char* sandboxRoot() {
   static char root[] = "/tmp/vctl-fuzz-XXXXXX";
@@ -52,4 +52,4 @@ inline std::vector<std::string> requestLines(const uint8_t* data, size_t size, s
   return lines;
 }
 
-}  // namespace fuzzsupport
+}  // namespace fuzz_controller
