@@ -9,7 +9,7 @@ ensure_setup() {
 }
 
 # Configures and builds both trees: the native one first, since the Windows
-# tree's tests use its bench programs and the virtual controller.
+# tree's tests use its fixture programs and the virtual controller.
 build_all() {
   cmake -S "$root" -B "$build/host" -DCMAKE_BUILD_TYPE=Debug \
         -DVYR_WIN_BUILD_DIR="$build/win" >/dev/null

@@ -3,7 +3,7 @@
 # zip and SHA256SUMS, made reproducibly from one vyr-eth.exe, and the
 # optional signature (osslsigncode, no time stamp).
 #
-# Only vyr-eth.exe ships. The simulation libraries, stand-in tools, bench
+# Only vyr-eth.exe ships. The simulation libraries, stand-in tools, figures' programs
 # programs and sample files lie beside it in the build tree and never go in.
 
 # The MSI's upgrade code: the same for every version, so that a new version

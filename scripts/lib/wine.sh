@@ -9,7 +9,7 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree=;mshtml=;winemenubuilder.exe=d"}
 
 # wine_modem_lines HOST_TREE: the Wine processes started from here on give
-# the bench's COM ports, pseudo-terminals, the modem lines of a real port
+# the test rig's COM ports, pseudo-terminals, the modem lines of a real port
 # (DTR and RTS seen by the far end, CTS, DSR, DCD and RING set by it), so
 # that a wait for a serial event pends as on a PC. The native tree builds a
 # preload library for them (sim/modem_lines) and a wine that loads it into

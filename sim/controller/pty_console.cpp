@@ -151,7 +151,7 @@ bool openPtyConsole(Controller& ctl, PtyConsole& pty, const std::string& linkPat
   tcsetattr(slave, TCSANOW, &t);
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
   // A live console: clear to send, data set ready, carrier; DTR and RTS as
-  // the station sets them (seen through the bench's modem lines preload).
+  // the station sets them (seen through the test rig's modem lines preload).
   if (!ctl.modemLines.publish(name, modem_lines::kDefaultFarLines, error)) {
     close(slave);
     close(master);

@@ -1,4 +1,4 @@
-// Publishing and reading a bench serial port's modem lines file.
+// Publishing and reading the modem lines file of a test rig's serial port.
 #include "modem_lines.h"
 
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-// The far end's side of a bench serial port's modem lines: publishes the
+// The far end's side of the modem lines of a test rig's serial port: publishes the
 // lines file of its pseudo-terminal (see modem_lines_layout.h), sets CTS,
 // DSR, DCD and RING, marks the adapter pulled, and reads DTR and RTS with
 // the times the station changed them.

@@ -1,4 +1,4 @@
-/* The modem lines of a bench serial port, shared between its far end and the
+/* The modem lines of a test rig's serial port, shared between its far end and the
  * preload library in Wine's process: one small file per pseudo-terminal,
  * mapped by both. The far end owns the file (creates it when it opens its
  * pty, sets CTS, DSR, DCD and RING, marks an adapter pulled); the preload

@@ -1,4 +1,4 @@
-/* Modem lines for the pseudo-terminals behind the bench's COM ports, as a
+/* Modem lines for the pseudo-terminals behind the test rig's COM ports, as a
  * library preloaded into Wine's processes (LD_PRELOAD). A pty has no modem
  * lines: it refuses TIOCMGET, so Wine's wait for a serial event ends at once
  * and EscapeCommFunction(SETDTR) fails. For a pty whose far end has published
