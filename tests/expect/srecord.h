@@ -45,7 +45,8 @@ inline std::string image(const std::string& header, uint32_t address, const std:
                          size_t recordBytes = 16, const std::string& lineEnd = "\n") {
   std::string text = line(0, 0, header) + lineEnd;
   for (size_t done = 0; done < data.size(); done += recordBytes)
-    text += line(3, address + static_cast<uint32_t>(done), data.substr(done, recordBytes)) + lineEnd;
+    text +=
+        line(3, address + static_cast<uint32_t>(done), data.substr(done, recordBytes)) + lineEnd;
   return text + line(7, address, "") + lineEnd;
 }
 

@@ -121,6 +121,7 @@ TEST(LineSettings, StoredValuesGoThroughUnchanged) {
   EXPECT_EQ(line.stopBits, 0) << "one stop bit, independent of the parity";
   EXPECT_TRUE(line.binary);
   EXPECT_TRUE(line.parityCheck);
+  EXPECT_TRUE(lineSettingsFor(56000, 8, 0, 0, 0).parityCheck) << "checked with no parity too";
   EXPECT_EQ(line.xonLimit, 100);
   EXPECT_EQ(line.xoffLimit, 100);
   EXPECT_EQ(line.xonChar, 0x11);

@@ -61,6 +61,8 @@ TEST(ToolCommandLine, AnAddressThatWouldChangeTheToolsArgumentsIsRefused) {
       {"tab", "127.0.0.1\t", AddressFault::BlankOrQuote},
       {"line feed", "127.0.0.1\n", AddressFault::BlankOrQuote},
       {"carriage return", "\r127.0.0.1", AddressFault::BlankOrQuote},
+      {"vertical tab", "127.0\v.0.1", AddressFault::BlankOrQuote},
+      {"form feed", "127.0.0.1\f", AddressFault::BlankOrQuote},
       {"double quote", "127.0.0.1\"", AddressFault::BlankOrQuote},
       {"quote and blank", "a\" \"b", AddressFault::BlankOrQuote},
   };

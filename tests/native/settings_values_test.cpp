@@ -61,6 +61,7 @@ TEST(SettingsValues, ColourIsReadAsRedGreenBlue) {
       {"no number at all", "abc", 0},
       {"space before comma stops the scan", "10 ,20,30", 0x0000000A},
       {"huge number is held, not overflowed", "99999999999,0,0", 0xFF},
+      {"number beyond 64 bits is held too", "123456789012345678901234567890,0,0", 0xFF},
       {"empty gives the fallback", "", fallback},
       {"absent gives the fallback", nullptr, fallback},
   };

@@ -24,7 +24,6 @@ vctl::SimLaunchOptions simOptions(bool firmware, const std::string& linkPath) {
   return o;
 }
 
-
 RunResult runSim(const std::vector<std::string>& args, int timeoutMs) {
   std::vector<std::string> all = {vctl::defaultSimExecutable()};
   all.insert(all.end(), args.begin(), args.end());

@@ -1,4 +1,5 @@
-// Child programs of the tests: vyr-eth-sim and the tools run with arguments, their output captured, ended by PID at a deadline; and the controller's events awaited.
+// Child programs of the tests: vyr-eth-sim and the tools run with arguments, their output captured,
+// ended by PID at a deadline; and the controller's events awaited.
 #pragma once
 
 #include <string>

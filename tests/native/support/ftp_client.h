@@ -1,4 +1,5 @@
-// An FTP client of our own for the virtual controller's server: commands, replies and a passive STOR.
+// An FTP client of our own for the virtual controller's server: commands, replies and a passive
+// STOR.
 #pragma once
 
 #include <cstdint>

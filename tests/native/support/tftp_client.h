@@ -1,4 +1,5 @@
-// A TFTP client of our own for the virtual controller's server: a write with faults on demand, and one raw exchange.
+// A TFTP client of our own for the virtual controller's server: a write with faults on demand, and
+// one raw exchange.
 #pragma once
 
 #include <cstdint>
