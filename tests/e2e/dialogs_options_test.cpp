@@ -12,6 +12,12 @@
 
 namespace {
 
+using driver_text::driverEscape;
+using station_session::readTextFile;
+using station_session::settingsValue;
+using station_session::StationOptions;
+using station_session::StationSession;
+
 const std::string kDialog = "Options";
 
 struct Field {

@@ -25,6 +25,12 @@
 
 namespace {
 
+using station_session::readTextFile;
+using station_session::settingsValue;
+using station_session::StationOptions;
+using station_session::StationSession;
+using station_session::winBuildDir;
+
 const std::string kDialog = "\"VYR-ETH Serial Port Settings\"";
 const std::string kAppTitle = "\"VYR-ETH Production Tests\"";
 

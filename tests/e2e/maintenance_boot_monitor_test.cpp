@@ -18,6 +18,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using driver_text::driverEscape;
+using station_session::received;
+using station_session::receivedWithin;
+using station_session::sourceDir;
+using station_session::StationOptions;
+using station_session::StationSession;
+
 using Clock = std::chrono::steady_clock;
 
 long long msSince(Clock::time_point start) {

@@ -17,6 +17,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using station_session::received;
+using station_session::sourceDir;
+using station_session::StationOptions;
+using station_session::StationSession;
+
 std::string stateValue(StationSession& station, const std::string& key) {
   const vctl::ControlReply reply = station.controller().control("get " + key);
   return reply.ok ? reply.status : "<" + reply.status + ">";

@@ -14,6 +14,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using station_session::sourceDir;
+using station_session::StationOptions;
+using station_session::StationSession;
+
 struct VersionCase {
   const char* name;
   const char* sample;   // copied from sim/samples (nullptr: `content`)

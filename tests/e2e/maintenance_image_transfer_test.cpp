@@ -19,6 +19,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using station_session::received;
+using station_session::sourceDir;
+using station_session::StationOptions;
+using station_session::StationSession;
+
 const char kLoadFirmwareToRam[] = "command 1100";
 const char kBootMonitorLines[] = "set hostport ethernet\nload 1000000\n";
 

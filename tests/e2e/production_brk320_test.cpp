@@ -15,6 +15,9 @@
 
 namespace {
 
+using station_session::StationOptions;
+using station_session::StationSession;
+
 const std::string kDialog = "\"BRK-320 Interconnect Board Test\"";
 const int kReportBox = 3301;
 const int kAuxCheckBox = 3300;

@@ -18,6 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using station_session::received;
+using station_session::StationOptions;
+using station_session::StationSession;
+
 const std::string kBrk310File = "5084_310_test.vyr1";
 const std::string kDacDialog = "\"DAC Offset Adjustment\"";
 const std::string kPotDialog = "\"Digital Pot Adjustment\"";

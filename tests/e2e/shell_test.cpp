@@ -14,6 +14,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using station_session::readTextFile;
+using station_session::receivedWithin;
+using station_session::StationOptions;
+using station_session::StationSession;
+using station_session::winBuildDir;
+
 const char kAppTitle[] = "VYR-ETH Production Tests";
 
 // A station folder holding vyr-eth.exe and the given libraries.

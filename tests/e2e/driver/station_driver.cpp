@@ -140,12 +140,12 @@ std::string handle(std::istringstream& in) {
     } else {
       in >> caption;
     }
-    caption = driverUnescape(caption);
+    caption = driver_text::driverUnescape(caption);
   };
   auto readRest = [&] {
     in >> std::ws;
     std::getline(in, rest);
-    rest = driverUnescape(rest);
+    rest = driver_text::driverUnescape(rest);
   };
 
   if (verb == "wait-window") {
@@ -162,7 +162,7 @@ std::string handle(std::istringstream& in) {
     in >> ms;
     return waitFor(ms, [] { return !IsWindow(mainWindow); }) ? ok() : "err still there";
   }
-  if (verb == "title") return ok(driverEscape(windowText(mainWindow)));
+  if (verb == "title") return ok(driver_text::driverEscape(windowText(mainWindow)));
   if (verb == "command") {
     in >> id;
     PostMessageA(mainWindow, WM_COMMAND, id, 0);
@@ -197,7 +197,7 @@ std::string handle(std::istringstream& in) {
     return waitFor(ms, [&] { return (dialog(caption) != nullptr) == present; })
                ? ok()
                : "err " + std::string(present ? "no dialog " : "still there: ") +
-                     driverEscape(caption);
+                     driver_text::driverEscape(caption);
   }
   if (verb == "count") {
     readCaption();
@@ -207,7 +207,7 @@ std::string handle(std::istringstream& in) {
     readCaption();
     HWND box = dialog(caption);
     if (!box) return kNoControl;
-    return ok(driverEscape(windowText(GetDlgItem(box, 0xFFFF))));
+    return ok(driver_text::driverEscape(windowText(GetDlgItem(box, 0xFFFF))));
   }
   if (verb == "modules") {
     readCaption();
@@ -273,7 +273,7 @@ std::string handle(std::istringstream& in) {
     PostMessageA(target, BM_CLICK, 0, 0);
     return ok();
   }
-  if (verb == "get-text") return ok(driverEscape(windowText(target)));
+  if (verb == "get-text") return ok(driver_text::driverEscape(windowText(target)));
   if (verb == "set-text") {
     readRest();
     SendMessageA(target, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(rest.c_str()));
@@ -305,7 +305,7 @@ std::string handle(std::istringstream& in) {
       WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
       items += std::string(i ? "|" : "") + text;
     }
-    return ok(driverEscape(items));
+    return ok(driver_text::driverEscape(items));
   }
   if (verb == "combo-get") return ok(std::to_string(SendMessageA(target, CB_GETCURSEL, 0, 0)));
   if (verb == "combo-set") {

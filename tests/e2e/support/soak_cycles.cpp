@@ -23,6 +23,10 @@ double msSince(Clock::time_point start) {
 
 }  // namespace
 
+namespace soak_cycles {
+
+using station_session::StationSession;
+
 FullSpeedStream::FullSpeedStream(int controlPort) {
   thread_ = std::thread([this, controlPort] {
     vctl::ControlClient client;
@@ -126,7 +130,7 @@ double cpuSeconds(pid_t pid) {
 
 pid_t e2eWineserver() {
   namespace fs = std::filesystem;
-  const std::string wanted = "WINEPREFIX=" + e2ePrefix();
+  const std::string wanted = "WINEPREFIX=" + station_session::e2ePrefix();
   std::error_code ignored;
   for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ignored)) {
     const std::string name = entry.path().filename().string();
@@ -157,7 +161,8 @@ bool waitForTitle(StationSession& station, const std::string& title, int timeout
 
 std::unique_ptr<vctl::SimProcess> controllerOnCom1() {
   vctl::SimLaunchOptions options;
-  options.linkPath = std::filesystem::path(e2ePrefix()).parent_path().string() + "/ports/com1";
+  options.linkPath =
+      std::filesystem::path(station_session::e2ePrefix()).parent_path().string() + "/ports/com1";
   return std::make_unique<vctl::SimProcess>(options);
 }
 
@@ -171,3 +176,5 @@ bool controllerReceives(vctl::SimProcess& controller, const std::string& text, i
   } while (msSince(start) < timeoutMs);
   return false;
 }
+
+}  // namespace soak_cycles

@@ -19,6 +19,8 @@
 #include "driver_text.h"
 #include "sim_launcher.h"
 
+namespace station_session {
+
 struct StationOptions {
   bool startController = true;
   bool controllerFirmware = false;  // the controller starts with its firmware running
@@ -107,3 +109,5 @@ std::string received(StationSession& station);
 // on the way to it (not a prefix), or `withinMs` has passed; returns the last
 // reading.
 std::string receivedWithin(StationSession& station, const std::string& expected, int withinMs);
+
+}  // namespace station_session
