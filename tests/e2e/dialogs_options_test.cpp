@@ -4,8 +4,6 @@
 // the station exits.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "station_session.h"
@@ -13,7 +11,6 @@
 namespace {
 
 using driver_text::driverEscape;
-using station_session::readTextFile;
 using station_session::settingsValue;
 using station_session::StationOptions;
 using station_session::StationSession;
@@ -76,7 +73,7 @@ TEST(OptionsDialog, KvapiIdIsReadAsADecimalNumber) {
   }
   station.drive("close");
   ASSERT_EQ(station.waitForExit(15000), 0);
-  EXPECT_EQ(settingsValue(readTextFile(station.settingsFile()), "Controller", "ID"), "-3");
+  EXPECT_EQ(station.setting("Controller", "ID"), "-3");
 }
 
 TEST(OptionsDialog, CancelAfterEditingChangesNothing) {
@@ -84,7 +81,7 @@ TEST(OptionsDialog, CancelAfterEditingChangesNothing) {
   options.extraSettings = "[General]\r\nDeveloperMode=true\r\n[Controller]\r\nID=5\r\n";
   StationSession station(options);
   ASSERT_TRUE(station.started()) << station.error();
-  const std::string before = readTextFile(station.settingsFile());
+  const std::string before = station.settingsText();
 
   openOptions(station);
   for (const Field& edit : kEdits)
@@ -109,7 +106,7 @@ TEST(OptionsDialog, CancelAfterEditingChangesNothing) {
 
   station.drive("close");  // no question: PromptOnExit stayed false
   ASSERT_EQ(station.waitForExit(15000), 0);
-  const std::string after = readTextFile(station.settingsFile());
+  const std::string after = station.settingsText();
   for (const Field& field : kEdits)
     EXPECT_EQ(settingsValue(after, field.section, field.key),
               settingsValue(before, field.section, field.key))
@@ -150,7 +147,7 @@ TEST(OptionsDialog, EveryChangeReachesTheSettingsFileAtExit) {
   station.drive("click \"Exit VYR ETH\" 1");
   ASSERT_EQ(station.waitForExit(15000), 0);
 
-  const std::string saved = readTextFile(station.settingsFile());
+  const std::string saved = station.settingsText();
   for (size_t i = 0; i < std::size(typed); ++i)
     EXPECT_EQ(settingsValue(saved, kEdits[i].section, kEdits[i].key), typed[i].typed)
         << kEdits[i].key;

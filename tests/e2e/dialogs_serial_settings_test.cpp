@@ -16,8 +16,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -25,7 +23,6 @@
 
 namespace {
 
-using station_session::readTextFile;
 using station_session::settingsValue;
 using station_session::StationOptions;
 using station_session::StationSession;
@@ -56,7 +53,7 @@ void closeSettings(StationSession& station, int button) {
 std::string exitAndReadSettings(StationSession& station) {
   station.drive("close");
   EXPECT_EQ(station.waitForExit(15000), 0);
-  return readTextFile(station.settingsFile());
+  return station.settingsText();
 }
 
 // The console line as the station set it, e.g. "baud=9600 data=8 parity=none stop=2".

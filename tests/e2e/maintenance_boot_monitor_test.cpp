@@ -35,11 +35,6 @@ std::vector<vctl::ConsoleChunk> receivedChunks(StationSession& station) {
   return vctl::parseConsoleLog(station.controller().control("rx").lines);
 }
 
-std::string stateValue(StationSession& station, const std::string& key) {
-  const vctl::ControlReply reply = station.controller().control("get " + key);
-  return reply.ok ? reply.status : "<" + reply.status + ">";
-}
-
 // The controller's time of the read that brought the first byte of each line.
 std::vector<long long> lineStartTimes(const std::vector<vctl::ConsoleChunk>& chunks,
                                       const std::vector<std::string>& lines) {
@@ -131,7 +126,7 @@ TEST(StationBootMonitorCommands, BringAControllerUpFromItsBootMonitor) {
 
   for (const BootMonitorStep& step : kBringUp) {
     SCOPED_TRACE(step.name);
-    const std::string before = stateValue(station, step.stateKey);
+    const std::string before = station.controllerValue(step.stateKey);
     EXPECT_NE(before, step.stateValue) << "not there before the command";
     station.controller().control("rx clear");
     station.controller().control("tx clear");
@@ -155,9 +150,9 @@ TEST(StationBootMonitorCommands, BringAControllerUpFromItsBootMonitor) {
       EXPECT_LE(gap, step.pausesMs[i] + kSlackMs) << "pause after " << driverEscape(step.lines[i]);
     }
     EXPECT_GE(tookMs, pausesMs) << "the command returns after its last pause";
-    EXPECT_EQ(stateValue(station, step.stateKey), step.stateValue);
+    EXPECT_EQ(station.controllerValue(step.stateKey), step.stateValue);
     if (step.lines.back() == "load 1000000\n") {
-      EXPECT_EQ(stateValue(station, "image_good"), "1") << "the image arrived by TFTP, whole";
+      EXPECT_EQ(station.controllerValue("image_good"), "1") << "the image arrived by TFTP, whole";
     }
   }
 
@@ -186,7 +181,7 @@ TEST(StationBootMonitorCommands, ResetWhileUnconnectedStillTakesItsPauses) {
   station.drive("click Options 2");
   ASSERT_EQ(station.drive("gone Options 10000"), "ok");
   EXPECT_EQ(received(station), "") << "nothing reaches the controller";
-  EXPECT_EQ(stateValue(station, "config_factory_default"), "0");
+  EXPECT_EQ(station.controllerValue("config_factory_default"), "0");
   EXPECT_EQ(station.value("count Error"), "0") << "no message box";
 }
 

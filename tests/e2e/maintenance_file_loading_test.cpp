@@ -22,11 +22,6 @@ using station_session::sourceDir;
 using station_session::StationOptions;
 using station_session::StationSession;
 
-std::string stateValue(StationSession& station, const std::string& key) {
-  const vctl::ControlReply reply = station.controller().control("get " + key);
-  return reply.ok ? reply.status : "<" + reply.status + ">";
-}
-
 // The numbered commands the controller received, as "code type argument",
 // without their times.
 std::vector<std::string> commandsReceived(StationSession& station) {
@@ -142,8 +137,8 @@ TEST(StationFileLoading, FilesReachTheRunningFirmwareWithTheirCommands) {
     EXPECT_EQ(station.value("count Error"), "0") << "no other message";
     EXPECT_EQ(controllerHasFile(station, load.remotePath), load.uploaded) << load.remotePath;
     EXPECT_EQ(commandsReceived(station), load.commands);
-    EXPECT_EQ(stateValue(station, load.stateKey), load.stateValue);
-    EXPECT_EQ(stateValue(station, "open_handles"), "0") << "the handle is closed again";
+    EXPECT_EQ(station.controllerValue(load.stateKey), load.stateValue);
+    EXPECT_EQ(station.controllerValue("open_handles"), "0") << "the handle is closed again";
   }
 }
 

@@ -43,7 +43,7 @@ class ProductionSerial : public ::testing::Test {
 
   StationSession& station() { return *station_; }
   vctl::SimProcess& controller() { return station_->controller(); }
-  std::string state(const std::string& key) { return controller().control("get " + key).status; }
+  std::string state(const std::string& key) { return station_->controllerValue(key); }
   void clearConsole() { controller().control("rx clear"); }
 
   // The console bytes once `expected` bytes have arrived (or after the

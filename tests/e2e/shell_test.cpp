@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "station_session.h"
@@ -14,7 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using station_session::readTextFile;
 using station_session::receivedWithin;
 using station_session::StationOptions;
 using station_session::StationSession;
@@ -138,7 +135,7 @@ TEST(StationWindow, AsksBeforeClosingAndSavesTheSettings) {
   ASSERT_EQ(station.drive("wait-dialog \"" + question + "\" 10000"), "ok");
   station.drive("click \"" + question + "\" 1");  // OK
   EXPECT_EQ(station.waitForExit(15000), 0);
-  const std::string saved = readTextFile(station.settingsFile());
+  const std::string saved = station.settingsText();
   EXPECT_NE(saved.find("PromptOnExit=true"), std::string::npos) << saved;
   EXPECT_NE(saved.find("IP=127.0.0.1"), std::string::npos) << saved;
   EXPECT_NE(saved.find("[Serial Port]"), std::string::npos) << saved;
@@ -163,7 +160,7 @@ TEST(StationWindow, EndOfTheWindowsSessionSavesTheSettingsOnceAndFreesThePort) {
   EXPECT_EQ(station.drive("end-session 1"), "ok 1");
   EXPECT_EQ(station.value("title"), "VYR-ETH - Unconnected");
   EXPECT_EQ(station.value("count \"Exit VYR ETH\""), "0") << "no exit question";
-  const std::string saved = readTextFile(station.settingsFile());
+  const std::string saved = station.settingsText();
   EXPECT_NE(saved.find("PromptOnExit=true"), std::string::npos) << saved;
   EXPECT_NE(saved.find("IP=127.0.0.1"), std::string::npos) << saved;
 

@@ -296,6 +296,17 @@ std::string StationSession::settingsFile() const {
          "/AppData/Roaming/Kinetic Vector/Production/vyr_eth.ini";
 }
 
+std::string StationSession::settingsText() const { return readTextFile(settingsFile()); }
+
+std::string StationSession::setting(const std::string& section, const std::string& key) const {
+  return settingsValue(settingsText(), section, key);
+}
+
+std::string StationSession::controllerValue(const std::string& key) {
+  const vctl::ControlReply reply = controller().control("get " + key);
+  return reply.ok ? reply.status : "<" + reply.status + ">";
+}
+
 bool StationSession::prepareFolders(const StationOptions& options) {
   std::error_code ignored;
   fs::remove_all(driveC() + "/zel", ignored);
