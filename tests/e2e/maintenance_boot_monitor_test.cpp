@@ -19,6 +19,9 @@ namespace fs = std::filesystem;
 namespace {
 
 using driver_text::driverEscape;
+using station_ids::kCancel;
+using station_ids::kOptions;
+using station_ids::kResetFlashConfig;
 using station_session::received;
 using station_session::receivedWithin;
 using station_session::sourceDir;
@@ -174,11 +177,11 @@ TEST(StationBootMonitorCommands, ResetWhileUnconnectedStillTakesItsPauses) {
   // Posted commands are taken in order: the Options dialog opens only once
   // the reset has returned.
   const Clock::time_point start = Clock::now();
-  station.drive("command 1300");
-  station.drive("command 1350");
+  station.command(kResetFlashConfig);
+  station.command(kOptions);
   ASSERT_EQ(station.drive("wait-dialog Options 10000"), "ok");
   EXPECT_GE(msSince(start), 1000) << "500 ms after each of the two sends";
-  station.drive("click Options 2");
+  station.drive("click Options " + std::to_string(kCancel));
   ASSERT_EQ(station.drive("gone Options 10000"), "ok");
   EXPECT_EQ(received(station), "") << "nothing reaches the controller";
   EXPECT_EQ(station.controllerValue("config_factory_default"), "0");

@@ -17,12 +17,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using station_ids::kCancel;
+using station_ids::kLoadFirmwareToRam;
+using station_ids::kOk;
 using station_session::received;
 using station_session::sourceDir;
 using station_session::StationOptions;
 using station_session::StationSession;
 
-const char kLoadFirmwareToRam[] = "command 1100";
 const char kBootMonitorLines[] = "set hostport ethernet\nload 1000000\n";
 
 // Waits until the command posted last has returned (see the boot-monitor
@@ -60,9 +62,9 @@ TEST(StationImageTransfer, DeveloperModeSendsTheChosenImageAndRemembersItsFolder
 
   {
     SCOPED_TRACE("cancelled: nothing is sent");
-    station.drive(kLoadFirmwareToRam);
+    station.command(kLoadFirmwareToRam);
     ASSERT_EQ(station.drive("wait-dialog Open 10000"), "ok");
-    station.drive("click Open 2");
+    station.drive("click Open " + std::to_string(kCancel));
     ASSERT_EQ(station.drive("gone Open 10000"), "ok");
     waitForCommandEnd(station);
     EXPECT_EQ(station.controllerValue("image"), "") << "no image arrived";
@@ -79,7 +81,7 @@ TEST(StationImageTransfer, DeveloperModeSendsTheChosenImageAndRemembersItsFolder
   for (const auto& choice : choices) {
     SCOPED_TRACE(choice.name);
     station.controller().control("rx clear");
-    station.drive(kLoadFirmwareToRam);
+    station.command(kLoadFirmwareToRam);
     ASSERT_EQ(station.drive("wait-dialog Open 10000"), "ok");
     ASSERT_TRUE(station.chooseFile(choice.typed)) << "the file was found";
     waitForCommandEnd(station);
@@ -125,10 +127,10 @@ TEST(StationImageTransfer, AFailedTransferIsReportedInAnErrorBox) {
       fs::copy_file(sourceDir() + "/sim/samples/rtems/rtems-vovede.hex", image);
     station.controller().control("rx clear");
 
-    station.drive(kLoadFirmwareToRam);
+    station.command(kLoadFirmwareToRam);
     ASSERT_EQ(station.drive("wait-dialog Error 70000"), "ok");
     EXPECT_EQ(station.value("box-text Error"), failure.message);
-    station.drive("click Error 1");
+    station.drive("click Error " + std::to_string(kOk));
     ASSERT_EQ(station.drive("gone Error 10000"), "ok");
     waitForCommandEnd(station);
     EXPECT_EQ(received(station), kBootMonitorLines) << "nothing more is sent after the failure";

@@ -85,7 +85,7 @@ CommandDone menuCommandDone(StationSession& station, int commandId, const std::s
                             int deadlineMs) {
   const auto start = Clock::now();
   CommandDone result;
-  station.drive("command " + std::to_string(commandId));
+  station.command(commandId);
   for (;;) {
     const int left = deadlineMs - static_cast<int>(msSince(start));
     if (left <= 0) break;
@@ -103,11 +103,11 @@ CommandDone menuCommandDone(StationSession& station, int commandId, const std::s
 }
 
 CommandDone connectStation(StationSession& station, int deadlineMs) {
-  return menuCommandDone(station, kConnectCommand, kConnectedTitle, deadlineMs);
+  return menuCommandDone(station, station_ids::kConnect, kConnectedTitle, deadlineMs);
 }
 
 CommandDone disconnectStation(StationSession& station, int deadlineMs) {
-  return menuCommandDone(station, kDisconnectCommand, kUnconnectedTitle, deadlineMs);
+  return menuCommandDone(station, station_ids::kDisconnect, kUnconnectedTitle, deadlineMs);
 }
 
 double cpuSeconds(pid_t pid) {

@@ -55,10 +55,8 @@ struct CommandDone : TimedReply {
 };
 CommandDone menuCommandDone(station_session::StationSession& station, int commandId,
                             const std::string& newTitle, int deadlineMs);
-constexpr int kConnectCommand = 1000;     // File > Connect Serial Port
-constexpr int kDisconnectCommand = 1010;  // File > Disconnect Serial Port
-extern const char kConnectedTitle[];      // "VYR-ETH - Connected"
-extern const char kUnconnectedTitle[];    // "VYR-ETH - Unconnected"
+extern const char kConnectedTitle[];    // "VYR-ETH - Connected"
+extern const char kUnconnectedTitle[];  // "VYR-ETH - Unconnected"
 
 // Connects or disconnects and waits for it to be done.
 CommandDone connectStation(station_session::StationSession& station, int deadlineMs);

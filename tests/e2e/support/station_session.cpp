@@ -246,7 +246,7 @@ StationSession::StationSession(const StationOptions& options)
     return;
   }
   if (options.connect) {
-    drive("command 1000");
+    command(station_ids::kConnect);
     for (int i = 0; i < 100 && drive("title") != "ok VYR-ETH - Connected"; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (drive("title") != "ok VYR-ETH - Connected") error_ = "the station did not connect";

@@ -8,7 +8,7 @@
 //
 //   StationSession station;                       // controller in the boot monitor
 //   ASSERT_TRUE(station.started()) << station.error();
-//   station.drive("command 1000");                // Connect Serial Port
+//   station.command(station_ids::kConnect);       // File > Connect Serial Port
 //   station.controllerValue("mode");              // "pmon"
 //   station.setting("Controller", "IP");          // from vyr_eth.ini
 #pragma once
@@ -21,6 +21,7 @@
 
 #include "driver_text.h"
 #include "sim_launcher.h"
+#include "station_ids.h"
 
 namespace station_session {
 
@@ -48,6 +49,8 @@ class StationSession {
   std::string drive(const std::string& request);
   // The value after "ok " of a request that must succeed (test failure otherwise).
   std::string value(const std::string& request);
+  // Posts a menu command (station_ids.h) to the main window: "command ID".
+  std::string command(int menuId) { return drive("command " + std::to_string(menuId)); }
   // Types a name into the station's file-open dialog "Open" and presses
   // Open; true once the dialog has gone. The dialog may still be filling in
   // its empty name box when it first shows, so a name that did not take is
