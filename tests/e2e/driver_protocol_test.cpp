@@ -33,7 +33,7 @@ TEST(AutomationDriver, HelpGivesOneLineForEachVerb) {
   std::istringstream lines(station.value("help"));
   std::vector<std::string> named;
   for (std::string line; std::getline(lines, line);) {
-    const std::string verb = line.substr(0, line.find(' '));
+    const std::string verb = line.substr(0, line.find_first_of(" :"));
     named.push_back(verb);
     EXPECT_GT(line.size(), verb.size() + 1) << "a help text follows " << verb;
   }

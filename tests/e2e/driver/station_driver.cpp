@@ -365,7 +365,7 @@ const Verb kVerbs[] = {
     {"title", title, "-> ok TITLE of the main window"},
     {"command", command, "ID: posts WM_COMMAND ID to the main window -> ok"},
     {"type", type, "TEXT: posts WM_CHAR for each byte to the main window -> ok"},
-    {"close", closeWindow, "posts WM_CLOSE to the main window -> ok"},
+    {"close", closeWindow, ": posts WM_CLOSE to the main window -> ok"},
     {"end-session", endSession,
      "0|1: sends WM_QUERYENDSESSION, then WM_ENDSESSION with that wParam, as at log-off "
      "-> ok QUERY_RESULT"},
@@ -395,13 +395,14 @@ const Verb kVerbs[] = {
     {"rect", onControl<rect>,
      "CAPTION ID -> ok LEFT TOP WIDTH HEIGHT in the dialog's client pixels"},
     {"help", help, "-> ok these lines, escaped (\\n between them)"},
-    {"quit", nullptr, "ends the driver (no reply)"},
+    {"quit", nullptr, ": ends the driver (no reply)"},
 };
 
 std::string help(Request&) {
   std::string lines;
   for (const Verb& verb : kVerbs)
-    lines += std::string(lines.empty() ? "" : "\n") + verb.name + " " + verb.help;
+    lines += std::string(lines.empty() ? "" : "\n") + verb.name + (verb.help[0] == ':' ? "" : " ") +
+             verb.help;
   return ok(driver_text::driverEscape(lines));
 }
 
