@@ -22,6 +22,17 @@
 
 namespace {
 
+using station_session::StationSession;
+using soak_cycles::FullSpeedStream;
+using soak_cycles::CommandDone;
+using soak_cycles::connectStation;
+using soak_cycles::disconnectStation;
+using soak_cycles::cpuSeconds;
+using soak_cycles::e2eWineserver;
+using soak_cycles::stationAlive;
+using soak_cycles::controllerOnCom1;
+using soak_cycles::controllerReceives;
+
 constexpr int kDeadlineMs = 30000;
 
 double median(std::vector<double> values) {

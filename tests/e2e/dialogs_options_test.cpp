@@ -4,13 +4,30 @@
 // the station exits.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "station_session.h"
 
 namespace {
+
+using driver_text::driverEscape;
+using station_ids::kBaudList;
+using station_ids::kCancel;
+using station_ids::kConfigPath;
+using station_ids::kControllerId;
+using station_ids::kControllerIp;
+using station_ids::kDeveloperMode;
+using station_ids::kExePath;
+using station_ids::kFpgaPath;
+using station_ids::kMacroPath;
+using station_ids::kOk;
+using station_ids::kOptions;
+using station_ids::kPromptOnExit;
+using station_ids::kRtemsPath;
+using station_ids::kSerialSettings;
+using station_session::settingsValue;
+using station_session::StationOptions;
+using station_session::StationSession;
 
 const std::string kDialog = "Options";
 
@@ -20,18 +37,20 @@ struct Field {
   const char* key;
 };
 
-// The edits with the settings they hold (2110 executables, 2100 config).
+// The edits with the settings they hold.
 const Field kEdits[] = {
-    {2110, "Paths", "ExePath"},   {2100, "Paths", "ConfigPath"}, {2120, "Paths", "FpgaPath"},
-    {2130, "Paths", "MacroPath"}, {2140, "Paths", "RtemsPath"},  {2150, "Controller", "IP"},
-    {2160, "Controller", "ID"},
+    {kExePath, "Paths", "ExePath"},      {kConfigPath, "Paths", "ConfigPath"},
+    {kFpgaPath, "Paths", "FpgaPath"},    {kMacroPath, "Paths", "MacroPath"},
+    {kRtemsPath, "Paths", "RtemsPath"},  {kControllerIp, "Controller", "IP"},
+    {kControllerId, "Controller", "ID"},
 };
-const Field kBoxes[] = {{2000, "General", "PromptOnExit"}, {2010, "General", "DeveloperMode"}};
+const Field kBoxes[] = {{kPromptOnExit, "General", "PromptOnExit"},
+                        {kDeveloperMode, "General", "DeveloperMode"}};
 
 std::string control(int id) { return kDialog + " " + std::to_string(id); }
 
 void openOptions(StationSession& station) {
-  station.drive("command 1350");
+  station.command(kOptions);
   ASSERT_EQ(station.drive("wait-dialog " + kDialog + " 10000"), "ok");
 }
 
@@ -62,15 +81,16 @@ TEST(OptionsDialog, KvapiIdIsReadAsADecimalNumber) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     openOptions(station);
-    type(station, 2160, row.typed);
-    closeOptions(station, 1);
+    type(station, kControllerId, row.typed);
+    closeOptions(station, kOk);
     openOptions(station);
-    EXPECT_EQ(station.value("get-text " + control(2160)), row.stored) << "shown again in decimal";
-    closeOptions(station, 2);
+    EXPECT_EQ(station.value("get-text " + control(kControllerId)), row.stored)
+        << "shown again in decimal";
+    closeOptions(station, kCancel);
   }
   station.drive("close");
   ASSERT_EQ(station.waitForExit(15000), 0);
-  EXPECT_EQ(settingsValue(readTextFile(station.settingsFile()), "Controller", "ID"), "-3");
+  EXPECT_EQ(station.setting("Controller", "ID"), "-3");
 }
 
 TEST(OptionsDialog, CancelAfterEditingChangesNothing) {
@@ -78,32 +98,32 @@ TEST(OptionsDialog, CancelAfterEditingChangesNothing) {
   options.extraSettings = "[General]\r\nDeveloperMode=true\r\n[Controller]\r\nID=5\r\n";
   StationSession station(options);
   ASSERT_TRUE(station.started()) << station.error();
-  const std::string before = readTextFile(station.settingsFile());
+  const std::string before = station.settingsText();
 
   openOptions(station);
   for (const Field& edit : kEdits)
     EXPECT_EQ(station.value("get-text " + control(edit.id)),
               settingsValue(before, edit.section, edit.key))
         << "edit " << edit.id << " shows " << edit.key;
-  EXPECT_EQ(station.value("get-check " + control(2000)), "0") << "PromptOnExit=false";
-  EXPECT_EQ(station.value("get-check " + control(2010)), "1") << "DeveloperMode=true";
+  EXPECT_EQ(station.value("get-check " + control(kPromptOnExit)), "0") << "PromptOnExit=false";
+  EXPECT_EQ(station.value("get-check " + control(kDeveloperMode)), "1") << "DeveloperMode=true";
   for (const Field& edit : kEdits) type(station, edit.id, "changed");
-  station.drive("set-check " + control(2000) + " 1");
-  station.drive("set-check " + control(2010) + " 0");
-  closeOptions(station, 2);
+  station.drive("set-check " + control(kPromptOnExit) + " 1");
+  station.drive("set-check " + control(kDeveloperMode) + " 0");
+  closeOptions(station, kCancel);
 
   openOptions(station);
   for (const Field& edit : kEdits)
     EXPECT_EQ(station.value("get-text " + control(edit.id)),
               settingsValue(before, edit.section, edit.key))
         << "edit " << edit.id << " after Cancel";
-  EXPECT_EQ(station.value("get-check " + control(2000)), "0");
-  EXPECT_EQ(station.value("get-check " + control(2010)), "1");
-  closeOptions(station, 2);
+  EXPECT_EQ(station.value("get-check " + control(kPromptOnExit)), "0");
+  EXPECT_EQ(station.value("get-check " + control(kDeveloperMode)), "1");
+  closeOptions(station, kCancel);
 
   station.drive("close");  // no question: PromptOnExit stayed false
   ASSERT_EQ(station.waitForExit(15000), 0);
-  const std::string after = readTextFile(station.settingsFile());
+  const std::string after = station.settingsText();
   for (const Field& field : kEdits)
     EXPECT_EQ(settingsValue(after, field.section, field.key),
               settingsValue(before, field.section, field.key))
@@ -119,32 +139,33 @@ TEST(OptionsDialog, EveryChangeReachesTheSettingsFileAtExit) {
     int id;
     const char* typed;
   } typed[] = {
-      {2110, "d:\\station\\"},
-      {2100, "d:\\station\\cfg\\"},
-      {2120, "d:\\station\\fpga\\"},
-      {2130, "d:\\station\\mac\\"},
-      {2140, "d:\\station\\rt\\"},
-      {2150, "127.0.0.9"},
-      {2160, "77"},
+      {kExePath, "d:\\station\\"},
+      {kConfigPath, "d:\\station\\cfg\\"},
+      {kFpgaPath, "d:\\station\\fpga\\"},
+      {kMacroPath, "d:\\station\\mac\\"},
+      {kRtemsPath, "d:\\station\\rt\\"},
+      {kControllerIp, "127.0.0.9"},
+      {kControllerId, "77"},
   };
   openOptions(station);
   for (const auto& edit : typed) type(station, edit.id, edit.typed);
-  station.drive("set-check " + control(2000) + " 1");
-  station.drive("set-check " + control(2010) + " 1");
-  closeOptions(station, 1);
+  station.drive("set-check " + control(kPromptOnExit) + " 1");
+  station.drive("set-check " + control(kDeveloperMode) + " 1");
+  closeOptions(station, kOk);
   // A serial setting changed in the same run reaches the file as well.
-  station.drive("command 1360");
+  station.command(kSerialSettings);
   ASSERT_EQ(station.drive("wait-dialog \"VYR-ETH Serial Port Settings\" 10000"), "ok");
-  station.drive("combo-set \"VYR-ETH Serial Port Settings\" 4010 5");  // 4800
-  station.drive("click \"VYR-ETH Serial Port Settings\" 1");
+  station.drive("combo-set \"VYR-ETH Serial Port Settings\" " + std::to_string(kBaudList) +
+                " 5");  // 4800
+  station.drive("click \"VYR-ETH Serial Port Settings\" " + std::to_string(kOk));
   ASSERT_EQ(station.drive("gone \"VYR-ETH Serial Port Settings\" 10000"), "ok");
 
   station.drive("close");  // PromptOnExit is now on: the station asks first
   ASSERT_EQ(station.drive("wait-dialog \"Exit VYR ETH\" 10000"), "ok");
-  station.drive("click \"Exit VYR ETH\" 1");
+  station.drive("click \"Exit VYR ETH\" " + std::to_string(kOk));
   ASSERT_EQ(station.waitForExit(15000), 0);
 
-  const std::string saved = readTextFile(station.settingsFile());
+  const std::string saved = station.settingsText();
   for (size_t i = 0; i < std::size(typed); ++i)
     EXPECT_EQ(settingsValue(saved, kEdits[i].section, kEdits[i].key), typed[i].typed)
         << kEdits[i].key;

@@ -16,8 +16,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -25,19 +23,37 @@
 
 namespace {
 
+using station_ids::kAutoWrap;
+using station_ids::kBaudList;
+using station_ids::kCancel;
+using station_ids::kDataBitsList;
+using station_ids::kDisplayErrors;
+using station_ids::kDtrDsr;
+using station_ids::kLocalEcho;
+using station_ids::kNewLine;
+using station_ids::kOk;
+using station_ids::kParityList;
+using station_ids::kPortList;
+using station_ids::kRtsCts;
+using station_ids::kSerialSettings;
+using station_ids::kStopBitsList;
+using station_ids::kXonXoff;
+using station_session::settingsValue;
+using station_session::StationOptions;
+using station_session::StationSession;
+using station_session::winBuildDir;
+
 const std::string kDialog = "\"VYR-ETH Serial Port Settings\"";
 const std::string kAppTitle = "\"VYR-ETH Production Tests\"";
 
 // Lists and boxes, in the order the rows below give them.
-const int kLists[] = {4000, 4010, 4020, 4030, 4040};  // port, baud, data bits, parity, stop bits
-const int kBoxes[] = {4050, 4060, 4070, 4080, 4090, 4100, 4120};  // DTR/DSR, RTS/CTS, XON/XOFF,
-                                                                  // Autowrap, New Line, Local Echo,
-                                                                  // Display Errors
+const int kLists[] = {kPortList, kBaudList, kDataBitsList, kParityList, kStopBitsList};
+const int kBoxes[] = {kDtrDsr, kRtsCts, kXonXoff, kAutoWrap, kNewLine, kLocalEcho, kDisplayErrors};
 
 std::string control(int id) { return kDialog + " " + std::to_string(id); }
 
 void openSettings(StationSession& station) {
-  station.drive("command 1360");
+  station.command(kSerialSettings);
   ASSERT_EQ(station.drive("wait-dialog " + kDialog + " 10000"), "ok");
 }
 
@@ -50,7 +66,7 @@ void closeSettings(StationSession& station, int button) {
 std::string exitAndReadSettings(StationSession& station) {
   station.drive("close");
   EXPECT_EQ(station.waitForExit(15000), 0);
-  return readTextFile(station.settingsFile());
+  return station.settingsText();
 }
 
 // The console line as the station set it, e.g. "baud=9600 data=8 parity=none stop=2".
@@ -86,15 +102,15 @@ TEST(SerialSettingsDialog, ListsHoldTheirEntriesInOrder) {
   StationSession station;
   ASSERT_TRUE(station.started()) << station.error();
   openSettings(station);
-  EXPECT_EQ(listEntries(station, 4000), "COM1|COM2|COM3|COM4");
-  EXPECT_EQ(listEntries(station, 4010),
+  EXPECT_EQ(listEntries(station, kPortList), "COM1|COM2|COM3|COM4");
+  EXPECT_EQ(listEntries(station, kBaudList),
             "110|300|600|1200|2400|4800|9600|14.4k|19.2k|38.4k|56k|128k|256k");
-  EXPECT_EQ(listEntries(station, 4020), "5|6|7|8");
-  EXPECT_EQ(listEntries(station, 4030), "None|Even|Odd|Mark|Space");
-  EXPECT_EQ(listEntries(station, 4040), "1|1.5|2");
-  EXPECT_EQ(station.value("enabled " + control(4000)), "1")
+  EXPECT_EQ(listEntries(station, kDataBitsList), "5|6|7|8");
+  EXPECT_EQ(listEntries(station, kParityList), "None|Even|Odd|Mark|Space");
+  EXPECT_EQ(listEntries(station, kStopBitsList), "1|1.5|2");
+  EXPECT_EQ(station.value("enabled " + control(kPortList)), "1")
       << "the port can change while unconnected";
-  closeSettings(station, 2);
+  closeSettings(station, kCancel);
 }
 
 struct SerialRow {
@@ -173,7 +189,7 @@ TEST(SerialSettingsDialog, EveryControlShowsAndStoresItsField) {
           << "box " << kBoxes[i];
       station.drive("set-check " + control(kBoxes[i]) + " " + std::to_string(row.chosenBoxes[i]));
     }
-    closeSettings(station, 1);
+    closeSettings(station, kOk);
 
     const std::string saved = exitAndReadSettings(station);
     for (int i = 0; i < 10; ++i)
@@ -193,8 +209,9 @@ TEST(SerialSettingsDialog, OkOnAListWithoutSelectionKeepsItsField) {
   openSettings(station);
   for (int list : kLists)
     EXPECT_EQ(station.value("combo-get " + control(list)), "-1") << "list " << list;
-  station.drive("set-check " + control(4080) + " 0");  // Autowrap off: the boxes are still stored
-  closeSettings(station, 1);
+  station.drive("set-check " + control(kAutoWrap) +
+                " 0");  // Autowrap off: the boxes are still stored
+  closeSettings(station, kOk);
 
   const std::string saved = exitAndReadSettings(station);
   EXPECT_EQ(settingsValue(saved, "Serial Port", "Port"), "9");
@@ -214,13 +231,13 @@ TEST(SerialSettingsDialog, WhileConnectedEvenParityAndOneStopBitReachTheLine) {
   EXPECT_EQ(consoleLine(station), "baud=9600 data=8 parity=none stop=2");
 
   openSettings(station);
-  EXPECT_EQ(station.value("enabled " + control(4000)), "0")
+  EXPECT_EQ(station.value("enabled " + control(kPortList)), "0")
       << "the port list is greyed while connected";
-  EXPECT_EQ(station.value("combo-get " + control(4000)), "0") << "COM1 shown";
-  station.drive("combo-set " + control(4010) + " 8");  // 19.2k
-  station.drive("combo-set " + control(4030) + " 1");  // Even
-  station.drive("combo-set " + control(4040) + " 0");  // 1
-  closeSettings(station, 1);
+  EXPECT_EQ(station.value("combo-get " + control(kPortList)), "0") << "COM1 shown";
+  station.drive("combo-set " + control(kBaudList) + " 8");      // 19.2k
+  station.drive("combo-set " + control(kParityList) + " 1");    // Even
+  station.drive("combo-set " + control(kStopBitsList) + " 0");  // 1
+  closeSettings(station, kOk);
 
   // The pseudo-terminal shows parity none whatever was set (see the top).
   EXPECT_EQ(waitForConsoleLine(station, "baud=19200 data=8 parity=none stop=1"),
@@ -260,9 +277,9 @@ TEST(SerialSettingsDialog, CancelWhileConnectedReappliesTheUnchangedSettings) {
   ASSERT_EQ(consoleLine(station), "baud=2400 data=8 parity=none stop=2");
 
   openSettings(station);
-  station.drive("combo-set " + control(4010) + " 0");  // 110, then Cancel
-  station.drive("combo-set " + control(4040) + " 2");  // 2
-  closeSettings(station, 2);
+  station.drive("combo-set " + control(kBaudList) + " 0");      // 110, then Cancel
+  station.drive("combo-set " + control(kStopBitsList) + " 2");  // 2
+  closeSettings(station, kCancel);
 
   EXPECT_EQ(waitForConsoleLine(station, "baud=9600 data=8 parity=none stop=1"),
             "baud=9600 data=8 parity=none stop=1")

@@ -27,6 +27,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using station_session::prepareWinePrefix;
+using station_session::readTextFile;
+using station_session::receivedWithin;
+using station_session::runWine;
+using station_session::sourceDir;
+using station_session::StationOptions;
+using station_session::StationSession;
+using station_session::winBuildDir;
+
 const int kMsiexecMs = 180000;
 
 std::string packageDir() {

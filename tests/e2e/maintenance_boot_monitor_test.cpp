@@ -18,6 +18,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using driver_text::driverEscape;
+using station_ids::kCancel;
+using station_ids::kOptions;
+using station_ids::kResetFlashConfig;
+using station_session::received;
+using station_session::receivedWithin;
+using station_session::sourceDir;
+using station_session::StationOptions;
+using station_session::StationSession;
+
 using Clock = std::chrono::steady_clock;
 
 long long msSince(Clock::time_point start) {
@@ -26,11 +36,6 @@ long long msSince(Clock::time_point start) {
 
 std::vector<vctl::ConsoleChunk> receivedChunks(StationSession& station) {
   return vctl::parseConsoleLog(station.controller().control("rx").lines);
-}
-
-std::string stateValue(StationSession& station, const std::string& key) {
-  const vctl::ControlReply reply = station.controller().control("get " + key);
-  return reply.ok ? reply.status : "<" + reply.status + ">";
 }
 
 // The controller's time of the read that brought the first byte of each line.
@@ -124,7 +129,7 @@ TEST(StationBootMonitorCommands, BringAControllerUpFromItsBootMonitor) {
 
   for (const BootMonitorStep& step : kBringUp) {
     SCOPED_TRACE(step.name);
-    const std::string before = stateValue(station, step.stateKey);
+    const std::string before = station.controllerValue(step.stateKey);
     EXPECT_NE(before, step.stateValue) << "not there before the command";
     station.controller().control("rx clear");
     station.controller().control("tx clear");
@@ -148,9 +153,9 @@ TEST(StationBootMonitorCommands, BringAControllerUpFromItsBootMonitor) {
       EXPECT_LE(gap, step.pausesMs[i] + kSlackMs) << "pause after " << driverEscape(step.lines[i]);
     }
     EXPECT_GE(tookMs, pausesMs) << "the command returns after its last pause";
-    EXPECT_EQ(stateValue(station, step.stateKey), step.stateValue);
+    EXPECT_EQ(station.controllerValue(step.stateKey), step.stateValue);
     if (step.lines.back() == "load 1000000\n") {
-      EXPECT_EQ(stateValue(station, "image_good"), "1") << "the image arrived by TFTP, whole";
+      EXPECT_EQ(station.controllerValue("image_good"), "1") << "the image arrived by TFTP, whole";
     }
   }
 
@@ -172,14 +177,14 @@ TEST(StationBootMonitorCommands, ResetWhileUnconnectedStillTakesItsPauses) {
   // Posted commands are taken in order: the Options dialog opens only once
   // the reset has returned.
   const Clock::time_point start = Clock::now();
-  station.drive("command 1300");
-  station.drive("command 1350");
+  station.command(kResetFlashConfig);
+  station.command(kOptions);
   ASSERT_EQ(station.drive("wait-dialog Options 10000"), "ok");
   EXPECT_GE(msSince(start), 1000) << "500 ms after each of the two sends";
-  station.drive("click Options 2");
+  station.drive("click Options " + std::to_string(kCancel));
   ASSERT_EQ(station.drive("gone Options 10000"), "ok");
   EXPECT_EQ(received(station), "") << "nothing reaches the controller";
-  EXPECT_EQ(stateValue(station, "config_factory_default"), "0");
+  EXPECT_EQ(station.controllerValue("config_factory_default"), "0");
   EXPECT_EQ(station.value("count Error"), "0") << "no message box";
 }
 

@@ -17,10 +17,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string stateValue(StationSession& station, const std::string& key) {
-  const vctl::ControlReply reply = station.controller().control("get " + key);
-  return reply.ok ? reply.status : "<" + reply.status + ">";
-}
+using station_ids::kLoadConfig;
+using station_ids::kLoadFpgaFile;
+using station_ids::kLoadMacro;
+using station_ids::kOk;
+using station_session::received;
+using station_session::sourceDir;
+using station_session::StationOptions;
+using station_session::StationSession;
 
 // The numbered commands the controller received, as "code type argument",
 // without their times.
@@ -69,17 +73,17 @@ TEST(StationFileLoading, FilesReachTheRunningFirmwareWithTheirCommands) {
   ASSERT_TRUE(station.started()) << station.error();
 
   const FileLoad loads[] = {
-      {"configuration for model 5084", 1320, "config/vovede5084_axis8.hex", "config",
+      {"configuration for model 5084", kLoadConfig, "config/vovede5084_axis8.hex", "config",
        "vovede5084_axis8.hex", nullptr, "update/vovede5084_axis8.hex", true,
        commonThen("158 2 1004"), nullptr, "config_model", "1004"},
-      {"configuration name not in the model table", 1320, "config/vovede5084_axis8.hex", "config",
-       "cfg_vovede5084.hex", nullptr, "update/cfg_vovede5084.hex", true, commonThen(""),
+      {"configuration name not in the model table", kLoadConfig, "config/vovede5084_axis8.hex",
+       "config", "cfg_vovede5084.hex", nullptr, "update/cfg_vovede5084.hex", true, commonThen(""),
        "Error unknown config file model: cfg_vovede5084.hex", "config_model", "1004"},
-      {"FPGA file for model 5084, from the fixed folder", 1330, "fpga/gatefab_5084.hex", "fpga",
-       "gatefab_5084.hex", nullptr, "update/gatefab_5084.hex", true, commonThen("158 2 14"),
+      {"FPGA file for model 5084, from the fixed folder", kLoadFpgaFile, "fpga/gatefab_5084.hex",
+       "fpga", "gatefab_5084.hex", nullptr, "update/gatefab_5084.hex", true, commonThen("158 2 14"),
        nullptr, "fpga_model", "14"},
       {"KVCL macro",
-       1310,
+       kLoadMacro,
        "macros/home_all.vyr1",
        "macros",
        "home_all.vyr1",
@@ -91,7 +95,7 @@ TEST(StationFileLoading, FilesReachTheRunningFirmwareWithTheirCommands) {
        "macros_registered",
        "home_all.vyr1"},
       {"controller refuses the library's open",
-       1320,
+       kLoadConfig,
        "config/vovede5084_axis8.hex",
        "config",
        "vovede5040_axis4.hex",
@@ -103,7 +107,7 @@ TEST(StationFileLoading, FilesReachTheRunningFirmwareWithTheirCommands) {
        "config_model",
        "1004"},
       {"controller turns the FTP upload away (the stand-in tool ends with 1)",
-       1330,
+       kLoadFpgaFile,
        "fpga/gatefab_5084.hex",
        "fpga",
        "gatefab_5040.hex",
@@ -124,21 +128,21 @@ TEST(StationFileLoading, FilesReachTheRunningFirmwareWithTheirCommands) {
     if (load.fault) station.controller().control(std::string("fault ") + load.fault);
     station.controller().control("cmds clear");
 
-    station.drive("command " + std::to_string(load.command));
+    station.command(load.command);
     ASSERT_EQ(station.drive("wait-dialog Open 10000"), "ok");
     ASSERT_TRUE(station.chooseFile(load.fileName)) << "found in the folder the dialog starts in";
     if (load.message) {
       ASSERT_EQ(station.drive("wait-dialog Error 70000"), "ok");
       EXPECT_EQ(station.value("box-text Error"), load.message);
-      station.drive("click Error 1");
+      station.drive("click Error " + std::to_string(kOk));
       ASSERT_EQ(station.drive("gone Error 10000"), "ok");
     }
     station.value("title");  // the load has returned
     EXPECT_EQ(station.value("count Error"), "0") << "no other message";
     EXPECT_EQ(controllerHasFile(station, load.remotePath), load.uploaded) << load.remotePath;
     EXPECT_EQ(commandsReceived(station), load.commands);
-    EXPECT_EQ(stateValue(station, load.stateKey), load.stateValue);
-    EXPECT_EQ(stateValue(station, "open_handles"), "0") << "the handle is closed again";
+    EXPECT_EQ(station.controllerValue(load.stateKey), load.stateValue);
+    EXPECT_EQ(station.controllerValue("open_handles"), "0") << "the handle is closed again";
   }
 }
 

@@ -14,6 +14,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using station_ids::kFirmwareVersion;
+using station_ids::kOk;
+using station_session::sourceDir;
+using station_session::StationOptions;
+using station_session::StationSession;
+
 struct VersionCase {
   const char* name;
   const char* sample;   // copied from sim/samples (nullptr: `content`)
@@ -50,10 +56,10 @@ TEST(StationFirmwareVersion, ShowsTheFirstLineOfTheVersionFile) {
     else if (c.fileThere)
       std::ofstream(versionFile, std::ios::binary) << c.content;
 
-    station.drive("command 1340");
+    station.command(kFirmwareVersion);
     ASSERT_EQ(station.drive("wait-dialog \"" + std::string(c.caption) + "\" 10000"), "ok");
     EXPECT_EQ(station.value("box-text \"" + std::string(c.caption) + "\""), c.boxText);
-    station.drive("click \"" + std::string(c.caption) + "\" 1");
+    station.drive("click \"" + std::string(c.caption) + "\" " + std::to_string(kOk));
     ASSERT_EQ(station.drive("gone \"" + std::string(c.caption) + "\" 10000"), "ok");
   }
 }

@@ -7,8 +7,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -19,34 +17,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kLoadFirmwareToRam[] = "command 1100";
+using station_ids::kCancel;
+using station_ids::kLoadFirmwareToRam;
+using station_ids::kOk;
+using station_session::received;
+using station_session::sourceDir;
+using station_session::StationOptions;
+using station_session::StationSession;
+
 const char kBootMonitorLines[] = "set hostport ethernet\nload 1000000\n";
-
-std::string stateValue(StationSession& station, const std::string& key) {
-  const vctl::ControlReply reply = station.controller().control("get " + key);
-  return reply.ok ? reply.status : "<" + reply.status + ">";
-}
-
-std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// One key of INI text, "" when it is not there.
-std::string iniValue(const std::string& text, const std::string& section, const std::string& key) {
-  std::istringstream in(text);
-  std::string line, current;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && line.front() == '[')
-      current = line.substr(1, line.find(']') - 1);
-    else if (current == section && line.rfind(key + "=", 0) == 0)
-      return line.substr(key.size() + 1);
-  }
-  return "";
-}
 
 // Waits until the command posted last has returned (see the boot-monitor
 // test): once the boot monitor has its two lines, the window's next sent
@@ -83,12 +62,12 @@ TEST(StationImageTransfer, DeveloperModeSendsTheChosenImageAndRemembersItsFolder
 
   {
     SCOPED_TRACE("cancelled: nothing is sent");
-    station.drive(kLoadFirmwareToRam);
+    station.command(kLoadFirmwareToRam);
     ASSERT_EQ(station.drive("wait-dialog Open 10000"), "ok");
-    station.drive("click Open 2");
+    station.drive("click Open " + std::to_string(kCancel));
     ASSERT_EQ(station.drive("gone Open 10000"), "ok");
     waitForCommandEnd(station);
-    EXPECT_EQ(stateValue(station, "image"), "") << "no image arrived";
+    EXPECT_EQ(station.controllerValue("image"), "") << "no image arrived";
     EXPECT_EQ(station.value("count Error"), "0");
   }
   const struct {
@@ -102,20 +81,19 @@ TEST(StationImageTransfer, DeveloperModeSendsTheChosenImageAndRemembersItsFolder
   for (const auto& choice : choices) {
     SCOPED_TRACE(choice.name);
     station.controller().control("rx clear");
-    station.drive(kLoadFirmwareToRam);
+    station.command(kLoadFirmwareToRam);
     ASSERT_EQ(station.drive("wait-dialog Open 10000"), "ok");
     ASSERT_TRUE(station.chooseFile(choice.typed)) << "the file was found";
     waitForCommandEnd(station);
     EXPECT_EQ(received(station), kBootMonitorLines) << "the dialog comes after the two lines";
-    EXPECT_EQ(stateValue(station, "image"), choice.image);
-    EXPECT_EQ(stateValue(station, "image_good"), "1");
-    EXPECT_EQ(stateValue(station, "ram_81030000"), std::string("firmware ") + choice.image);
+    EXPECT_EQ(station.controllerValue("image"), choice.image);
+    EXPECT_EQ(station.controllerValue("image_good"), "1");
+    EXPECT_EQ(station.controllerValue("ram_81030000"), std::string("firmware ") + choice.image);
   }
 
   station.drive("close");
   ASSERT_EQ(station.waitForExit(15000), 0);
-  EXPECT_EQ(iniValue(fileText(station.settingsFile()), "Paths", "LastUsedPath"),
-            "c:\\images\\test\\")
+  EXPECT_EQ(station.setting("Paths", "LastUsedPath"), "c:\\images\\test\\")
       << "the chosen file's folder, with its trailing backslash";
 }
 
@@ -149,14 +127,14 @@ TEST(StationImageTransfer, AFailedTransferIsReportedInAnErrorBox) {
       fs::copy_file(sourceDir() + "/sim/samples/rtems/rtems-vovede.hex", image);
     station.controller().control("rx clear");
 
-    station.drive(kLoadFirmwareToRam);
+    station.command(kLoadFirmwareToRam);
     ASSERT_EQ(station.drive("wait-dialog Error 70000"), "ok");
     EXPECT_EQ(station.value("box-text Error"), failure.message);
-    station.drive("click Error 1");
+    station.drive("click Error " + std::to_string(kOk));
     ASSERT_EQ(station.drive("gone Error 10000"), "ok");
     waitForCommandEnd(station);
     EXPECT_EQ(received(station), kBootMonitorLines) << "nothing more is sent after the failure";
-    EXPECT_EQ(stateValue(station, "image"), "");
+    EXPECT_EQ(station.controllerValue("image"), "");
   }
 }
 

@@ -15,13 +15,18 @@
 
 namespace {
 
+using station_ids::axisButton;
+using station_ids::axisLamp;
+using station_ids::kBrk320Test;
+using station_ids::kIncludeAux;
+using station_ids::kOk;
+using station_ids::kTestReport;
+using station_session::StationOptions;
+using station_session::StationSession;
+
 const std::string kDialog = "\"BRK-320 Interconnect Board Test\"";
-const int kReportBox = 3301;
-const int kAuxCheckBox = 3300;
 
 std::string control(int id) { return kDialog + " " + std::to_string(id); }
-int lampOf(int axis) { return 3199 + axis; }
-int buttonOf(int axis) { return 3099 + axis; }
 
 // The report of a full axis test: the two moves with their position and
 // encoder values, then the four opto inputs.
@@ -74,7 +79,7 @@ class Brk320Dialog : public ::testing::Test {
     options.connect = true;
     station_ = std::make_unique<StationSession>(options);
     ASSERT_TRUE(station_->started()) << station_->error();
-    station_->drive("command 1210");
+    station_->command(kBrk320Test);
     ASSERT_EQ(station_->drive("wait-dialog " + kDialog + " 10000"), "ok");
   }
 
@@ -84,11 +89,11 @@ class Brk320Dialog : public ::testing::Test {
   // milliseconds. The box is emptied first so an earlier report never reads
   // as this one. The press blocks the dialog, so each read waits for it.
   long long press(int axis, std::string* report) {
-    station().drive("set-text " + control(kReportBox) + " ");
+    station().drive("set-text " + control(kTestReport) + " ");
     const auto start = std::chrono::steady_clock::now();
-    station().drive("click " + control(buttonOf(axis)));
+    station().drive("click " + control(axisButton(axis)));
     for (int i = 0; i < 600; ++i) {
-      *report = station().value("get-text " + control(kReportBox));
+      *report = station().value("get-text " + control(kTestReport));
       if (finished(*report)) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -97,7 +102,7 @@ class Brk320Dialog : public ::testing::Test {
         .count();
   }
 
-  std::string lamp(int axis) { return station().value("get-check " + control(lampOf(axis))); }
+  std::string lamp(int axis) { return station().value("get-check " + control(axisLamp(axis))); }
 
   std::unique_ptr<StationSession> station_;
 };
@@ -130,7 +135,7 @@ TEST_F(Brk320Dialog, ReportsEachAxisAndShowsItsLamp) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    station().drive("set-check " + control(kAuxCheckBox) + (c.includeAux ? " 1" : " 0"));
+    station().drive("set-check " + control(kIncludeAux) + (c.includeAux ? " 1" : " 0"));
     std::string report;
     press(c.axis, &report);
     EXPECT_EQ(report, c.report);
@@ -141,7 +146,7 @@ TEST_F(Brk320Dialog, ReportsEachAxisAndShowsItsLamp) {
 
   // Limit + never comes: ten one-second polls, then the other three inputs
   // after one poll each.
-  station().drive("set-check " + control(kAuxCheckBox) + " 0");
+  station().drive("set-check " + control(kIncludeAux) + " 0");
   std::string report;
   const long long ms = press(2, &report);
   EXPECT_EQ(report, reportText(optoNever));
@@ -177,10 +182,10 @@ TEST_F(Brk320Dialog, ControllerThatCannotBeOpenedFailsTheLamp) {
     } else {
       ASSERT_EQ(controller.stop(), 0);
     }
-    station().drive("set-text " + control(kReportBox) + " unchanged");
-    station().drive("set-check " + control(lampOf(1)) + " 1");
+    station().drive("set-text " + control(kTestReport) + " unchanged");
+    station().drive("set-check " + control(axisLamp(1)) + " 1");
     ASSERT_EQ(lamp(1), "1");
-    station().drive("click " + control(buttonOf(1)));
+    station().drive("click " + control(axisButton(1)));
     ASSERT_EQ(station().drive("wait-dialog Error 20000"), "ok");
     const std::string text = station().value("box-text Error");
     if (c.code) {
@@ -191,13 +196,13 @@ TEST_F(Brk320Dialog, ControllerThatCannotBeOpenedFailsTheLamp) {
       EXPECT_EQ(code.find_first_not_of("-0123456789"), std::string::npos) << code;
       EXPECT_TRUE(code == "0" || code[0] == '-') << "a failure code, not a handle: " << code;
     }
-    station().drive("click Error 1");
+    station().drive("click Error " + std::to_string(kOk));
     ASSERT_EQ(station().drive("gone Error 5000"), "ok");
     EXPECT_EQ(lamp(1), "2") << "not tested, so not a pass";
     for (int axis = 2; axis <= 8; ++axis) EXPECT_EQ(lamp(axis), "0") << "axis " << axis;
-    EXPECT_EQ(station().value("get-text " + control(kReportBox)), "unchanged") << "no test ran";
+    EXPECT_EQ(station().value("get-text " + control(kTestReport)), "unchanged") << "no test ran";
   }
-  station().drive("click " + control(1));
+  station().drive("click " + control(kOk));
   EXPECT_EQ(station().drive("gone " + kDialog + " 5000"), "ok");
 }
 

@@ -18,6 +18,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using station_ids::kBrk310Test;
+using station_ids::kCancel;
+using station_ids::kDacTest;
+using station_ids::kFiveDown;
+using station_ids::kOffsetAdjustment;
+using station_ids::kOk;
+using station_ids::kOneDown;
+using station_ids::kOneUp;
+using station_ids::kPotAdjustment;
+using station_ids::kTenUp;
+using station_ids::kZeroOffset;
+using station_ids::selectRadio;
+using station_session::received;
+using station_session::StationOptions;
+using station_session::StationSession;
+
 const std::string kBrk310File = "5084_310_test.vyr1";
 const std::string kDacDialog = "\"DAC Offset Adjustment\"";
 const std::string kPotDialog = "\"Digital Pot Adjustment\"";
@@ -39,7 +55,7 @@ class ProductionSerial : public ::testing::Test {
 
   StationSession& station() { return *station_; }
   vctl::SimProcess& controller() { return station_->controller(); }
-  std::string state(const std::string& key) { return controller().control("get " + key).status; }
+  std::string state(const std::string& key) { return station_->controllerValue(key); }
   void clearConsole() { controller().control("rx clear"); }
 
   // The console bytes once `expected` bytes have arrived (or after the
@@ -52,7 +68,7 @@ class ProductionSerial : public ::testing::Test {
   }
 
   void openDialog(int command, const std::string& dialog) {
-    station().drive("command " + std::to_string(command));
+    station().command(command);
     ASSERT_EQ(station().drive("wait-dialog " + dialog + " 10000"), "ok");
   }
   void expectGone(const std::string& dialog) {
@@ -92,9 +108,9 @@ TEST_F(ProductionSerial, Brk310SendsNothingWhenTheUploadFails) {
       ASSERT_TRUE(controller().control(std::string("fault ") + c.fault).ok);
     }
     clearConsole();
-    station().drive("command 1200");
+    station().command(kBrk310Test);
     ASSERT_EQ(station().drive("wait-dialog Error 70000"), "ok");
-    station().drive("click Error 1");
+    station().drive("click Error " + std::to_string(kOk));
     ASSERT_EQ(station().drive("gone Error 5000"), "ok");
     EXPECT_EQ(receivedAfter(1, 1000), "") << "nothing goes down the line";
     EXPECT_EQ(controller().control("files").lines.size(), 0u);
@@ -109,7 +125,7 @@ TEST_F(ProductionSerial, Brk310UploadsTheMacroFileAndStartsIt) {
     SCOPED_TRACE("run " + std::to_string(run) + ": nothing remembers an earlier run");
     fs::remove(controller().info().root + "/home/user/" + kBrk310File);  // so run 2 must upload too
     clearConsole();
-    station().drive("command 1200");
+    station().command(kBrk310Test);
     EXPECT_EQ(receivedAfter(runLine.size() + startLine.size(), 70000), runLine + startLine);
     const auto files = controller().control("files").lines;
     ASSERT_EQ(files.size(), 1u);
@@ -127,7 +143,7 @@ TEST_F(ProductionSerial, DacTestStartsAndStopsThePattern) {
   ASSERT_EQ(start.size(), 8u * 39 + 8u * 16);
   EXPECT_EQ(state("pattern_running"), "0");
 
-  station().drive("command 1170");
+  station().command(kDacTest);
   EXPECT_EQ(receivedAfter(start.size()), start);
   const auto chunks = vctl::parseConsoleLog(controller().control("rx").lines);
   EXPECT_GE(arrivalOf(chunks, start.size() - 1) - arrivalOf(chunks, 0), 15 * 10 - 50)
@@ -136,18 +152,18 @@ TEST_F(ProductionSerial, DacTestStartsAndStopsThePattern) {
   EXPECT_EQ(state("pattern_axes"), "1,2,3,4,5,6,7,8");
 
   clearConsole();
-  station().drive("command 1170");
+  station().command(kDacTest);
   EXPECT_EQ(receivedAfter(6), "wc,et\r");
   EXPECT_EQ(state("pattern_running"), "0");
 
   clearConsole();
-  station().drive("command 1170");
+  station().command(kDacTest);
   EXPECT_EQ(receivedAfter(start.size()), start) << "a third choice starts it again";
 }
 
 TEST_F(ProductionSerial, DacOffsetDialogStepsTheSelectedAxis) {
-  openDialog(1160, kDacDialog);
-  EXPECT_EQ(checked(kDacDialog, 3000), "1") << "axis 1 on the first opening";
+  openDialog(kOffsetAdjustment, kDacDialog);
+  EXPECT_EQ(checked(kDacDialog, selectRadio(1)), "1") << "axis 1 on the first opening";
   EXPECT_EQ(receivedAfter(1, 500), "") << "opening sends nothing";
 
   struct Step {
@@ -157,11 +173,11 @@ TEST_F(ProductionSerial, DacOffsetDialogStepsTheSelectedAxis) {
     const char* line;
   };
   const Step steps[] = {
-      {"zero on axis 12: two-digit axis", 3011, 3106, "12nd0\r"},
-      {"10 counts up on axis 12", 3011, 3100, "12nd10\r"},
-      {"5 counts down on axis 3", 3002, 3103, "3nd-5\r"},
-      {"5 counts down again", 3002, 3103, "3nd-5\r"},
-      {"1 count up on axis 3", 3002, 3104, "3nd1\r"},
+      {"zero on axis 12: two-digit axis", selectRadio(12), kZeroOffset, "12nd0\r"},
+      {"10 counts up on axis 12", selectRadio(12), kTenUp, "12nd10\r"},
+      {"5 counts down on axis 3", selectRadio(3), kFiveDown, "3nd-5\r"},
+      {"5 counts down again", selectRadio(3), kFiveDown, "3nd-5\r"},
+      {"1 count up on axis 3", selectRadio(3), kOneUp, "3nd1\r"},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
@@ -178,17 +194,17 @@ TEST_F(ProductionSerial, DacOffsetDialogStepsTheSelectedAxis) {
     clearConsole();
     const std::string name = leave;
     if (name == "Escape") station().drive("key " + kDacDialog + " 27");
-    if (name == "Cancel") station().drive("click " + control(kDacDialog, 2));
+    if (name == "Cancel") station().drive("click " + control(kDacDialog, kCancel));
     if (name == "close box") station().drive("close-box " + kDacDialog);
     expectGone(kDacDialog);
     EXPECT_EQ(receivedAfter(3), "ve\r");
-    openDialog(1160, kDacDialog);
-    EXPECT_EQ(checked(kDacDialog, 3002), "1") << "axis 3 is remembered";
-    EXPECT_EQ(checked(kDacDialog, 3000), "0");
+    openDialog(kOffsetAdjustment, kDacDialog);
+    EXPECT_EQ(checked(kDacDialog, selectRadio(3)), "1") << "axis 3 is remembered";
+    EXPECT_EQ(checked(kDacDialog, selectRadio(1)), "0");
   }
 
   clearConsole();
-  station().drive("click " + control(kDacDialog, 1));
+  station().drive("click " + control(kDacDialog, kOk));
   expectGone(kDacDialog);
   EXPECT_EQ(receivedAfter(5), "0nd0\r");
   EXPECT_EQ(state("stored_offsets"), "0 0 -9 0 0 0 0 0 0 0 0 10");
@@ -197,9 +213,9 @@ TEST_F(ProductionSerial, DacOffsetDialogStepsTheSelectedAxis) {
 
 TEST_F(ProductionSerial, PotDialogStepsTheSelectedChannel) {
   const std::string opening = kvcl_lines::kPotCentreLines;
-  openDialog(1150, kPotDialog);
+  openDialog(kPotAdjustment, kPotDialog);
   EXPECT_EQ(receivedAfter(opening.size()), opening);
-  EXPECT_EQ(checked(kPotDialog, 3000), "1") << "channel 1 on the first opening";
+  EXPECT_EQ(checked(kPotDialog, selectRadio(1)), "1") << "channel 1 on the first opening";
 
   struct Step {
     const char* name;
@@ -208,10 +224,10 @@ TEST_F(ProductionSerial, PotDialogStepsTheSelectedChannel) {
     const char* line;
   };
   const Step steps[] = {
-      {"\"10 counts\" up steps 50", 3002, 3100, "3SO50\r"},
-      {"\"5 counts\" down steps 10", 3002, 3103, "3SO-10\r"},
-      {"\"1 count\" up on channel 8", 3007, 3104, "8SO1\r"},
-      {"back to channel 3", 3002, 3105, "3SO-1\r"},
+      {"\"10 counts\" up steps 50", selectRadio(3), kTenUp, "3SO50\r"},
+      {"\"5 counts\" down steps 10", selectRadio(3), kFiveDown, "3SO-10\r"},
+      {"\"1 count\" up on channel 8", selectRadio(8), kOneUp, "8SO1\r"},
+      {"back to channel 3", selectRadio(3), kOneDown, "3SO-1\r"},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
@@ -232,14 +248,14 @@ TEST_F(ProductionSerial, PotDialogStepsTheSelectedChannel) {
     expectGone(kPotDialog);
     EXPECT_EQ(receivedAfter(1, 800), "") << "leaving without OK sends nothing";
     EXPECT_EQ(state("pots_write_protected"), "0");
-    openDialog(1150, kPotDialog);
+    openDialog(kPotAdjustment, kPotDialog);
     EXPECT_EQ(receivedAfter(opening.size()), opening) << "opening always resends both lines";
-    EXPECT_EQ(checked(kPotDialog, 3002), "1") << "channel 3 is remembered";
-    EXPECT_EQ(checked(kPotDialog, 3000), "0");
+    EXPECT_EQ(checked(kPotDialog, selectRadio(3)), "1") << "channel 3 is remembered";
+    EXPECT_EQ(checked(kPotDialog, selectRadio(1)), "0");
   }
 
   clearConsole();
-  station().drive("click " + control(kPotDialog, 1));
+  station().drive("click " + control(kPotDialog, kOk));
   expectGone(kPotDialog);
   EXPECT_EQ(receivedAfter(8), "0SO0\rwc\r");
   EXPECT_EQ(state("pots_write_protected"), "1");

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "station_session.h"
@@ -13,6 +11,16 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using station_ids::kCancel;
+using station_ids::kConnect;
+using station_ids::kDisconnect;
+using station_ids::kExit;
+using station_ids::kOk;
+using station_session::receivedWithin;
+using station_session::StationOptions;
+using station_session::StationSession;
+using station_session::winBuildDir;
 
 const char kAppTitle[] = "VYR-ETH Production Tests";
 
@@ -67,7 +75,7 @@ TEST(StationStartup, RefusesIncompleteMotionLibraries) {
     }
     EXPECT_EQ(station.drive("wait-window VOVEDEWndClass 0").rfind("err", 0), 0u)
         << "no main window before the libraries are bound";
-    station.drive(std::string("click \"") + kAppTitle + "\" 1");
+    station.drive(std::string("click \"") + kAppTitle + "\" " + std::to_string(kOk));
     EXPECT_EQ(station.waitForExit(10000), 0);
   }
 }
@@ -78,7 +86,7 @@ TEST(StationWindow, ConnectsAndWorksAsTheControllersTerminal) {
   EXPECT_EQ(station.value("title"), "VYR-ETH - Unconnected");
   station.controller().control("rx clear");
 
-  station.drive("command 1000");
+  station.command(kConnect);
   for (int i = 0; i < 100 && station.value("title") != "VYR-ETH - Connected"; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(station.value("title"), "VYR-ETH - Connected");
@@ -91,7 +99,7 @@ TEST(StationWindow, ConnectsAndWorksAsTheControllersTerminal) {
   EXPECT_EQ(receivedWithin(station, "\nve\r", 5000), "\nve\r")
       << "typed bytes go out untranslated, and nothing came between";
 
-  station.drive("command 1010");
+  station.command(kDisconnect);
   for (int i = 0; i < 100 && station.value("title") != "VYR-ETH - Unconnected"; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(station.value("title"), "VYR-ETH - Unconnected");
@@ -107,7 +115,7 @@ TEST(StationWindow, ConnectsAndWorksAsTheControllersTerminal) {
   // Posted messages are taken in order: the line feed of the Connect posted
   // after the typing is the first byte that may arrive.
   station.drive("type xyz");
-  station.drive("command 1000");
+  station.command(kConnect);
   EXPECT_EQ(receivedWithin(station, "\n", 5000), "\n") << "typing while unconnected sends nothing";
 }
 
@@ -119,20 +127,20 @@ TEST(StationWindow, AsksBeforeClosingAndSavesTheSettings) {
   ASSERT_TRUE(station.started()) << station.error();
 
   const std::string question = "Exit VYR ETH";
-  station.drive("command 1020");  // Exit
+  station.command(kExit);
   ASSERT_EQ(station.drive("wait-dialog \"" + question + "\" 10000"), "ok");
   EXPECT_EQ(station.value("box-text \"" + question + "\""),
             "Are you sure you want to exit the VYR ETH Production test program?");
-  station.drive("click \"" + question + "\" 2");  // Cancel
+  station.drive("click \"" + question + "\" " + std::to_string(kCancel));
   ASSERT_EQ(station.drive("gone \"" + question + "\" 5000"), "ok");
   EXPECT_EQ(station.value("title"), "VYR-ETH - Connected") << "Cancel keeps window and connection";
 
   fs::remove(station.settingsFile());
   station.drive("close");
   ASSERT_EQ(station.drive("wait-dialog \"" + question + "\" 10000"), "ok");
-  station.drive("click \"" + question + "\" 1");  // OK
+  station.drive("click \"" + question + "\" " + std::to_string(kOk));
   EXPECT_EQ(station.waitForExit(15000), 0);
-  const std::string saved = readTextFile(station.settingsFile());
+  const std::string saved = station.settingsText();
   EXPECT_NE(saved.find("PromptOnExit=true"), std::string::npos) << saved;
   EXPECT_NE(saved.find("IP=127.0.0.1"), std::string::npos) << saved;
   EXPECT_NE(saved.find("[Serial Port]"), std::string::npos) << saved;
@@ -157,19 +165,19 @@ TEST(StationWindow, EndOfTheWindowsSessionSavesTheSettingsOnceAndFreesThePort) {
   EXPECT_EQ(station.drive("end-session 1"), "ok 1");
   EXPECT_EQ(station.value("title"), "VYR-ETH - Unconnected");
   EXPECT_EQ(station.value("count \"Exit VYR ETH\""), "0") << "no exit question";
-  const std::string saved = readTextFile(station.settingsFile());
+  const std::string saved = station.settingsText();
   EXPECT_NE(saved.find("PromptOnExit=true"), std::string::npos) << saved;
   EXPECT_NE(saved.find("IP=127.0.0.1"), std::string::npos) << saved;
 
   // The port is free: the controller's console takes a new connection.
   station.controller().control("rx clear");
-  station.drive("command 1000");
+  station.command(kConnect);
   EXPECT_EQ(receivedWithin(station, "\n", 5000), "\n");
 
   fs::remove(station.settingsFile());
   station.drive("close");
   ASSERT_EQ(station.drive("wait-dialog \"Exit VYR ETH\" 10000"), "ok");
-  station.drive("click \"Exit VYR ETH\" 1");
+  station.drive("click \"Exit VYR ETH\" " + std::to_string(kOk));
   EXPECT_EQ(station.waitForExit(15000), 0);
   EXPECT_FALSE(fs::exists(station.settingsFile())) << "saved once, at the session's end";
 }

@@ -12,6 +12,18 @@
 
 namespace {
 
+using soak_cycles::CommandDone;
+using soak_cycles::connectStation;
+using soak_cycles::controllerOnCom1;
+using soak_cycles::controllerReceives;
+using soak_cycles::disconnectStation;
+using soak_cycles::driveWithin;
+using soak_cycles::FullSpeedStream;
+using soak_cycles::kConnectedTitle;
+using soak_cycles::stationAlive;
+using soak_cycles::TimedReply;
+using station_session::StationSession;
+
 constexpr int kCycles = 20;
 constexpr int kDeadlineMs = 10000;  // far beyond any connect or disconnect; only a hang reaches it
 

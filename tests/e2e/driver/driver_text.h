@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+namespace driver_text {
+
 inline std::string driverEscape(const std::string& text) {
   std::string out;
   for (unsigned char c : text) {
@@ -59,3 +61,5 @@ inline std::string driverUnescape(const std::string& text) {
   }
   return out;
 }
+
+}  // namespace driver_text

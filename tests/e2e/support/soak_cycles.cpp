@@ -23,6 +23,10 @@ double msSince(Clock::time_point start) {
 
 }  // namespace
 
+namespace soak_cycles {
+
+using station_session::StationSession;
+
 FullSpeedStream::FullSpeedStream(int controlPort) {
   thread_ = std::thread([this, controlPort] {
     vctl::ControlClient client;
@@ -81,7 +85,7 @@ CommandDone menuCommandDone(StationSession& station, int commandId, const std::s
                             int deadlineMs) {
   const auto start = Clock::now();
   CommandDone result;
-  station.drive("command " + std::to_string(commandId));
+  station.command(commandId);
   for (;;) {
     const int left = deadlineMs - static_cast<int>(msSince(start));
     if (left <= 0) break;
@@ -99,11 +103,11 @@ CommandDone menuCommandDone(StationSession& station, int commandId, const std::s
 }
 
 CommandDone connectStation(StationSession& station, int deadlineMs) {
-  return menuCommandDone(station, kConnectCommand, kConnectedTitle, deadlineMs);
+  return menuCommandDone(station, station_ids::kConnect, kConnectedTitle, deadlineMs);
 }
 
 CommandDone disconnectStation(StationSession& station, int deadlineMs) {
-  return menuCommandDone(station, kDisconnectCommand, kUnconnectedTitle, deadlineMs);
+  return menuCommandDone(station, station_ids::kDisconnect, kUnconnectedTitle, deadlineMs);
 }
 
 double cpuSeconds(pid_t pid) {
@@ -126,7 +130,7 @@ double cpuSeconds(pid_t pid) {
 
 pid_t e2eWineserver() {
   namespace fs = std::filesystem;
-  const std::string wanted = "WINEPREFIX=" + e2ePrefix();
+  const std::string wanted = "WINEPREFIX=" + station_session::e2ePrefix();
   std::error_code ignored;
   for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ignored)) {
     const std::string name = entry.path().filename().string();
@@ -157,7 +161,8 @@ bool waitForTitle(StationSession& station, const std::string& title, int timeout
 
 std::unique_ptr<vctl::SimProcess> controllerOnCom1() {
   vctl::SimLaunchOptions options;
-  options.linkPath = std::filesystem::path(e2ePrefix()).parent_path().string() + "/ports/com1";
+  options.linkPath =
+      std::filesystem::path(station_session::e2ePrefix()).parent_path().string() + "/ports/com1";
   return std::make_unique<vctl::SimProcess>(options);
 }
 
@@ -171,3 +176,5 @@ bool controllerReceives(vctl::SimProcess& controller, const std::string& text, i
   } while (msSince(start) < timeoutMs);
   return false;
 }
+
+}  // namespace soak_cycles

@@ -14,6 +14,8 @@
 #include "sim_launcher.h"
 #include "station_session.h"
 
+namespace soak_cycles {
+
 // The controller prints as fast as the pty takes it, on a control connection
 // of its own, flood after flood, until stopped or the controller goes.
 class FullSpeedStream {
@@ -37,7 +39,8 @@ struct TimedReply {
   double ms = 0;
   bool hung = false;
 };
-TimedReply driveWithin(StationSession& station, const std::string& request, int deadlineMs);
+TimedReply driveWithin(station_session::StationSession& station, const std::string& request,
+                       int deadlineMs);
 
 // Posts a File menu command and waits for the window thread to have carried
 // it out, which the command shows by the new title it sets. The title is
@@ -50,16 +53,14 @@ TimedReply driveWithin(StationSession& station, const std::string& request, int 
 struct CommandDone : TimedReply {
   bool done = false;
 };
-CommandDone menuCommandDone(StationSession& station, int commandId, const std::string& newTitle,
-                            int deadlineMs);
-constexpr int kConnectCommand = 1000;     // File > Connect Serial Port
-constexpr int kDisconnectCommand = 1010;  // File > Disconnect Serial Port
-extern const char kConnectedTitle[];      // "VYR-ETH - Connected"
-extern const char kUnconnectedTitle[];    // "VYR-ETH - Unconnected"
+CommandDone menuCommandDone(station_session::StationSession& station, int commandId,
+                            const std::string& newTitle, int deadlineMs);
+extern const char kConnectedTitle[];    // "VYR-ETH - Connected"
+extern const char kUnconnectedTitle[];  // "VYR-ETH - Unconnected"
 
 // Connects or disconnects and waits for it to be done.
-CommandDone connectStation(StationSession& station, int deadlineMs);
-CommandDone disconnectStation(StationSession& station, int deadlineMs);
+CommandDone connectStation(station_session::StationSession& station, int deadlineMs);
+CommandDone disconnectStation(station_session::StationSession& station, int deadlineMs);
 
 // User plus system seconds the process has used (from /proc), -1 when gone.
 double cpuSeconds(pid_t pid);
@@ -68,13 +69,16 @@ double cpuSeconds(pid_t pid);
 // serial I/O makes), -1 when none is found.
 pid_t e2eWineserver();
 
-bool stationAlive(StationSession& station);
+bool stationAlive(station_session::StationSession& station);
 
 // Waits for the title, polling; true when it came within the time.
-bool waitForTitle(StationSession& station, const std::string& title, int timeoutMs);
+bool waitForTitle(station_session::StationSession& station, const std::string& title,
+                  int timeoutMs);
 
 // A controller on the link of the station's COM1 (after the first one went).
 std::unique_ptr<vctl::SimProcess> controllerOnCom1();
 
 // Whether the controller received `text` (its console log), polling.
 bool controllerReceives(vctl::SimProcess& controller, const std::string& text, int timeoutMs);
+
+}  // namespace soak_cycles

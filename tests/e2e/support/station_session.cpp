@@ -150,6 +150,8 @@ void writeFile(const std::string& path, const std::string& text) {
 
 }  // namespace
 
+namespace station_session {
+
 std::string winBuildDir() {
   const char* dir = getenv("VYR_WIN_BUILD_DIR");
   return dir ? dir : VYR_WIN_BUILD_DIR;
@@ -244,7 +246,7 @@ StationSession::StationSession(const StationOptions& options)
     return;
   }
   if (options.connect) {
-    drive("command 1000");
+    command(station_ids::kConnect);
     for (int i = 0; i < 100 && drive("title") != "ok VYR-ETH - Connected"; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (drive("title") != "ok VYR-ETH - Connected") error_ = "the station did not connect";
@@ -292,6 +294,17 @@ std::string StationSession::productionFolder() const {
 std::string StationSession::settingsFile() const {
   return driveC() + "/users/" + unixUser() +
          "/AppData/Roaming/Kinetic Vector/Production/vyr_eth.ini";
+}
+
+std::string StationSession::settingsText() const { return readTextFile(settingsFile()); }
+
+std::string StationSession::setting(const std::string& section, const std::string& key) const {
+  return settingsValue(settingsText(), section, key);
+}
+
+std::string StationSession::controllerValue(const std::string& key) {
+  const vctl::ControlReply reply = controller().control("get " + key);
+  return reply.ok ? reply.status : "<" + reply.status + ">";
 }
 
 bool StationSession::prepareFolders(const StationOptions& options) {
@@ -388,13 +401,13 @@ std::string StationSession::drive(const std::string& request) {
 std::string StationSession::value(const std::string& request) {
   const std::string reply = drive(request);
   EXPECT_EQ(reply.rfind("ok", 0), 0u) << request << " -> " << reply;
-  return reply.size() > 3 ? driverUnescape(reply.substr(3)) : "";
+  return reply.size() > 3 ? driver_text::driverUnescape(reply.substr(3)) : "";
 }
 
 bool StationSession::chooseFile(const std::string& typedName) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (drive("wait-dialog Open 10000") != "ok") return false;
-    drive("open-file Open " + driverEscape(typedName));
+    drive("open-file Open " + driver_text::driverEscape(typedName));
     if (drive("gone Open 3000") == "ok") return true;
   }
   return false;
@@ -409,3 +422,5 @@ int StationSession::waitForExit(int timeoutMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
+
+}  // namespace station_session

@@ -2,12 +2,15 @@
 // controller on its pseudo-terminal (mapped to COM1 of the test prefix) and
 // loopback ports, the station's folders and settings in the prefix, vyr-eth.exe
 // under Wine, and the automation driver that operates its windows. Everything
-// started here is stopped by PID when the session ends.
+// started here is stopped by PID when the session ends. Beside it, what the
+// tests read: the controller's console bytes and state values, and the
+// settings file the station saved.
 //
 //   StationSession station;                       // controller in the boot monitor
 //   ASSERT_TRUE(station.started()) << station.error();
-//   station.drive("command 1000");                // Connect Serial Port
-//   station.controller().control("rx");           // what the controller received
+//   station.command(station_ids::kConnect);       // File > Connect Serial Port
+//   station.controllerValue("mode");              // "pmon"
+//   station.setting("Controller", "IP");          // from vyr_eth.ini
 #pragma once
 
 #include <sys/types.h>
@@ -18,6 +21,9 @@
 
 #include "driver_text.h"
 #include "sim_launcher.h"
+#include "station_ids.h"
+
+namespace station_session {
 
 struct StationOptions {
   bool startController = true;
@@ -43,6 +49,8 @@ class StationSession {
   std::string drive(const std::string& request);
   // The value after "ok " of a request that must succeed (test failure otherwise).
   std::string value(const std::string& request);
+  // Posts a menu command (station_ids.h) to the main window: "command ID".
+  std::string command(int menuId) { return drive("command " + std::to_string(menuId)); }
   // Types a name into the station's file-open dialog "Open" and presses
   // Open; true once the dialog has gone. The dialog may still be filling in
   // its empty name box when it first shows, so a name that did not take is
@@ -50,6 +58,9 @@ class StationSession {
   bool chooseFile(const std::string& typedName);
 
   vctl::SimProcess& controller() { return *controller_; }
+  // One value of the controller's state (its control request "get KEY"),
+  // or "<why>" when the controller refuses it.
+  std::string controllerValue(const std::string& key);
   pid_t stationPid() const { return stationPid_; }
 
   // Waits for the station process to end; its exit code, or -1 on time-out.
@@ -60,6 +71,10 @@ class StationSession {
   std::string driveC() const;
   std::string productionFolder() const;  // c:\zel\vovede_production\ on Unix
   std::string settingsFile() const;
+  // The settings file as it is now ("" when there is none), and one value in
+  // it ("<absent>" when the key is not in that section).
+  std::string settingsText() const;
+  std::string setting(const std::string& section, const std::string& key) const;
 
  private:
   bool preparePrefix();
@@ -107,3 +122,5 @@ std::string received(StationSession& station);
 // on the way to it (not a prefix), or `withinMs` has passed; returns the last
 // reading.
 std::string receivedWithin(StationSession& station, const std::string& expected, int withinMs);
+
+}  // namespace station_session
