@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "expect/boot_monitor.h"
 #include "station_session.h"
 
 namespace fs = std::filesystem;
@@ -62,58 +63,30 @@ void waitForCommandEnd(StationSession& station, size_t firstBytes) {
   station.value("title");
 }
 
+// A step of the bring-up: the command (its lines and pauses as
+// tests/expect has them) and what the controller holds afterwards.
 struct BootMonitorStep {
-  const char* name;
-  int command;
-  std::vector<std::string> lines;  // sent in this order, nothing else
-  std::vector<int> pausesMs;       // the pause after each line
-  const char* stateKey;            // what the controller holds afterwards
+  int menuId;
+  const char* stateKey;
   const char* stateValue;
 };
 
 // The bring-up in the order a technician runs it. The FPGA image goes first,
 // since both loads use the same RAM.
 const BootMonitorStep kBringUp[] = {
-    {"Load FPGA Image To Ram",
-     1130,
-     {"set hostport ethernet\n", "load 1000000\n"},
-     {500, 500},
-     "ram_81030000",
-     "fpga gatefab-vovede.hex"},
-    {"Copy FPGA Image From Ram To Flash",
-     1140,
-     {"copy -f 81030000 b0400000 300000\n"},
-     {0},
-     "flash_fpga",
-     "fpga gatefab-vovede.hex"},
-    {"Reset Flash Config Data",
-     1300,
-     {"fill 81000000 8100ffff ff\r", "copy -f 81000000 b03f0000 800\r"},
-     {500, 500},
-     "config_factory_default",
-     "1"},
-    {"Load Firmware To Ram",
-     1100,
-     {"set hostport ethernet\n", "load 1000000\n"},
-     {500, 500},
-     "ram_81030000",
-     "firmware rtems-vovede.hex"},
-    {"Copy Firmware From Ram To Flash",
-     1120,
-     {"copy -f 81030000 b0000000 300000\n"},
-     {0},
-     "flash_firmware",
-     "firmware rtems-vovede.hex"},
-    {"Run Firmware From Ram",
-     1110,
-     {"copy 81030000 80030000 300000\n", "g 80030000\n", "ve\n"},
-     {2000, 2000, 0},
-     "mode",
-     "firmware"},
+    {1130, "ram_81030000", "fpga gatefab-vovede.hex"},      // Load FPGA Image To Ram
+    {1140, "flash_fpga", "fpga gatefab-vovede.hex"},        // Copy FPGA Image From Ram To Flash
+    {1300, "config_factory_default", "1"},                  // Reset Flash Config Data
+    {1100, "ram_81030000", "firmware rtems-vovede.hex"},    // Load Firmware To Ram
+    {1120, "flash_firmware", "firmware rtems-vovede.hex"},  // Copy Firmware From Ram To Flash
+    {1110, "mode", "firmware"},                             // Run Firmware From Ram
 };
 
-// A pause is never shorter than promised; the upper bound only shows that
-// nothing else waits in between.
+// The pauses are measured on the controller's clock, from the read that
+// brought each line's first byte. That read can come up to one poll of the
+// serial path late for either line, so a pause may look shorter by that
+// much (30 ms: Wine's serial poll and the pty, with margin for a busy
+// machine); the upper bound only shows that nothing else waits in between.
 constexpr long long kReadJitterMs = 30;
 constexpr long long kSlackMs = 600;
 
@@ -128,33 +101,37 @@ TEST(StationBootMonitorCommands, BringAControllerUpFromItsBootMonitor) {
   ASSERT_EQ(receivedWithin(station, "\n", 5000), "\n") << "the line feed of connecting";
 
   for (const BootMonitorStep& step : kBringUp) {
-    SCOPED_TRACE(step.name);
+    const boot_monitor::Command& command = boot_monitor::command(step.menuId);
+    SCOPED_TRACE(command.name);
     const std::string before = station.controllerValue(step.stateKey);
     EXPECT_NE(before, step.stateValue) << "not there before the command";
     station.controller().control("rx clear");
     station.controller().control("tx clear");
 
     const Clock::time_point start = Clock::now();
-    station.drive("command " + std::to_string(step.command));
-    waitForCommandEnd(station, step.lines.front().size());
+    station.command(step.menuId);
+    waitForCommandEnd(station, command.sends.front().count);
     const long long tookMs = msSince(start);
 
+    std::vector<std::string> lines;
     std::string expected;
-    int pausesMs = 0;
-    for (size_t i = 0; i < step.lines.size(); ++i)
-      expected += step.lines[i], pausesMs += step.pausesMs[i];
+    for (const boot_monitor::Send& send : command.sends) {
+      lines.push_back(send.bytes);
+      expected += send.bytes;
+    }
     const std::vector<vctl::ConsoleChunk> chunks = receivedChunks(station);
     EXPECT_EQ(vctl::consoleBytes(chunks), expected) << "exactly these bytes, in this order";
-    const std::vector<long long> starts = lineStartTimes(chunks, step.lines);
-    for (size_t i = 0; i + 1 < step.lines.size(); ++i) {
+    const std::vector<long long> starts = lineStartTimes(chunks, lines);
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
       const long long gap = starts[i + 1] - starts[i];
-      EXPECT_GE(gap, step.pausesMs[i] - kReadJitterMs)
-          << "pause after " << driverEscape(step.lines[i]);
-      EXPECT_LE(gap, step.pausesMs[i] + kSlackMs) << "pause after " << driverEscape(step.lines[i]);
+      const long long pauseMs = command.sends[i].pauseMs;
+      EXPECT_GE(gap, pauseMs - kReadJitterMs) << "pause after " << driverEscape(lines[i]);
+      EXPECT_LE(gap, pauseMs + kSlackMs) << "pause after " << driverEscape(lines[i]);
     }
-    EXPECT_GE(tookMs, pausesMs) << "the command returns after its last pause";
+    EXPECT_GE(tookMs, boot_monitor::pausesMs(command))
+        << "the command returns after its last pause";
     EXPECT_EQ(station.controllerValue(step.stateKey), step.stateValue);
-    if (step.lines.back() == "load 1000000\n") {
+    if (command.imageName != nullptr) {
       EXPECT_EQ(station.controllerValue("image_good"), "1") << "the image arrived by TFTP, whole";
     }
   }
