@@ -15,8 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "expect/motion_entry_names.h"
 #include "motionlib/motion_library.h"
-#include "sim_bench.h"
+#include "support/module_exports.h"
+#include "support/scratch_folder.h"
+#include "support/stack_call.h"
+
+using module_exports::exportedNames;
+using motion_entry_names::apiEntryNames;
+using motion_entry_names::dialogsEntryNames;
+using scratch_folder::windowsPath;
+using stack_call::callMeasuringStack;
+using stack_call::StackArguments;
 
 namespace {
 
@@ -169,7 +179,7 @@ const StubRow kApiStubs[] = {
 };
 const StubRow kDialogsStubs[] = {
 #include "motionlib/dialogs_entries.inc"
-};
+};  // namespace
 #undef STUB_ROW_called
 #undef STUB_ROW_bound
 #undef MOTION_ENTRY

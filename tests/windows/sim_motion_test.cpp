@@ -19,7 +19,23 @@
 #include <vector>
 
 #include "motionlib/motion_library.h"
-#include "sim_bench.h"
+#include "support/debug_output_capture.h"
+#include "support/loopback.h"
+#include "support/scratch_folder.h"
+#include "support/sim_controller.h"
+#include "support/stack_call.h"
+
+using debug_output_capture::DebugOutputCapture;
+using loopback::freeTcpPort;
+using scratch_folder::windowsPath;
+using sim_controller::controlRequest;
+using sim_controller::controlStatus;
+using sim_controller::controlValue;
+using sim_controller::prepareController;
+using sim_controller::SimController;
+using sim_controller::simController;
+using stack_call::callMeasuringStack;
+using stack_call::StackArguments;
 
 namespace {
 

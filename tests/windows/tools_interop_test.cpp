@@ -16,8 +16,14 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include "support/child_run.h"
+#include "support/scratch_folder.h"
 
-#include "sim_bench.h"
+using child_run::ChildRun;
+using child_run::runChild;
+using scratch_folder::readWholeFile;
+using scratch_folder::ScratchFolder;
+using scratch_folder::windowsPath;
 
 namespace {
 
