@@ -31,6 +31,7 @@ using scratch_folder::windowsPath;
 using sim_controller::controlRequest;
 using sim_controller::controlStatus;
 using sim_controller::controlValue;
+using sim_controller::logHas;
 using sim_controller::prepareController;
 using sim_controller::SimController;
 using sim_controller::simController;
@@ -93,12 +94,6 @@ Api loadApi() {
 void pointAtController(const SimController& sim) {
   SetEnvironmentVariableA("VYR_SIM_HOST", "127.0.0.1");
   SetEnvironmentVariableA("VYR_SIM_MOTION_PORT", std::to_string(sim.motionPort).c_str());
-}
-
-bool logHas(const std::vector<std::string>& lines, const std::string& text) {
-  for (const std::string& line : lines)
-    if (line.find(text) != std::string::npos) return true;
-  return false;
 }
 
 class SimMotion : public ::testing::Test {

@@ -26,6 +26,7 @@ using scratch_folder::windowsPath;
 using sim_controller::controlRequest;
 using sim_controller::controlStatus;
 using sim_controller::controlValue;
+using sim_controller::logHas;
 using sim_controller::prepareController;
 using sim_controller::SimController;
 using sim_controller::simController;
@@ -91,12 +92,6 @@ std::string withoutCarriageReturns(std::string text) {
   for (char c : text)
     if (c != '\r') out += c;
   return out;
-}
-
-bool logHas(const std::vector<std::string>& lines, const std::string& text) {
-  for (const std::string& line : lines)
-    if (line.find(text) != std::string::npos) return true;
-  return false;
 }
 
 class SimTools : public ::testing::Test {

@@ -4,23 +4,14 @@
 
 #include <winsock2.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include "support/ready_file.h"
 
 namespace far_end {
 
 int farEndPort(const char* readyVariable, const char* key) {
-  const char* ready = getenv(readyVariable);
-  if (ready == nullptr) return 0;
-  FILE* file = fopen(ready, "r");
-  if (file == nullptr) return 0;
-  char line[512];
-  int port = 0;
-  while (fgets(line, sizeof line, file))
-    if (strncmp(line, key, strlen(key)) == 0) port = atoi(line + strlen(key));
-  fclose(file);
-  return port;
+  std::string name = key;
+  if (!name.empty() && name.back() == '=') name.pop_back();
+  return ready_file::readyNumber(ready_file::readyValues(readyVariable), name);
 }
 
 FarEnd::FarEnd(int port) { socket_ = loopback::connectLoopback(port); }

@@ -4,11 +4,11 @@
 
 #include "support/sim_controller.h"
 
-#include <cstdlib>
-#include <fstream>
+#include <map>
 
 #include "support/com_port.h"
 #include "support/loopback.h"
+#include "support/ready_file.h"
 
 namespace sim_controller {
 
@@ -21,21 +21,14 @@ bool endsReply(const std::string& line) {
 }  // namespace
 
 SimController simController() {
+  const std::map<std::string, std::string> ready = ready_file::readyValues("VYR_SIM_READY");
   SimController sim;
-  const char* ready = getenv("VYR_SIM_READY");
-  if (ready == nullptr) return sim;
-  std::ifstream in(ready);
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-    if (key == "tftp_port") sim.tftpPort = atoi(value.c_str());
-    if (key == "ftp_port") sim.ftpPort = atoi(value.c_str());
-    if (key == "motion_port") sim.motionPort = atoi(value.c_str());
-    if (key == "control_port") sim.controlPort = atoi(value.c_str());
-    if (key == "root") sim.root = value;
-  }
+  sim.tftpPort = ready_file::readyNumber(ready, "tftp_port");
+  sim.ftpPort = ready_file::readyNumber(ready, "ftp_port");
+  sim.motionPort = ready_file::readyNumber(ready, "motion_port");
+  sim.controlPort = ready_file::readyNumber(ready, "control_port");
+  const auto root = ready.find("root");
+  if (root != ready.end()) sim.root = root->second;
   sim.present = sim.controlPort != 0 && sim.motionPort != 0;
   return sim;
 }
@@ -99,6 +92,12 @@ bool waitForValue(const SimController& sim, const std::string& key, const std::s
     if (GetTickCount() - start >= timeoutMs) return false;
     Sleep(50);
   }
+}
+
+bool logHas(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& line : lines)
+    if (line.find(text) != std::string::npos) return true;
+  return false;
 }
 
 bool typeOnConsole(const std::string& text) {

@@ -34,6 +34,10 @@ bool prepareController(const SimController& sim, const char* mode);
 bool waitForValue(const SimController& sim, const std::string& key, const std::string& want,
                   DWORD timeoutMs);
 
+// Whether any of the lines (of a reply such as the controller's log)
+// holds the text.
+bool logHas(const std::vector<std::string>& lines, const std::string& text);
+
 // Types text on the controller's console through COM4, as the station does
 // on its COM port; false when the port cannot be used.
 bool typeOnConsole(const std::string& text);
