@@ -3,6 +3,9 @@
 
 #include "support/loopback.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace loopback {
 
 namespace {
@@ -34,8 +37,7 @@ Socket connectLoopback(int port) {
 
 bool sendAll(Socket socket, const char* bytes, size_t count) {
   while (count > 0) {
-    const int chunk = count > 0x10000000 ? 0x10000000 : static_cast<int>(count);
-    const int sent = send(socket, bytes, chunk, 0);
+    const int sent = send(socket, bytes, static_cast<int>(std::min<size_t>(count, INT_MAX)), 0);
     if (sent <= 0) return false;
     bytes += sent;
     count -= static_cast<size_t>(sent);
