@@ -17,7 +17,7 @@
 //
 // Prints "key=value" lines as terminal-bench.exe does; exit 0 when every byte
 // arrived unchanged (every probe arrived; the idle wait pended).
-#include "bench_far_end.h"
+#include "bench_clocks.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "bench_stream.h"
+#include "support/com_port.h"
+#include "support/loopback.h"
 
 namespace {
 
@@ -41,8 +43,8 @@ std::vector<double> sentAt, arrivedAt;
 HANDLE arrived = nullptr;
 
 DWORD WINAPI probeSender(LPVOID) {
-  SOCKET relay = connectFarEnd(farPort);
-  if (relay == INVALID_SOCKET) {
+  const loopback::Socket relay = loopback::connectLoopback(farPort);
+  if (relay == loopback::kNoSocket) {
     sendFailed = true;
     SetEvent(done);
     return 1;
@@ -52,7 +54,7 @@ DWORD WINAPI probeSender(LPVOID) {
     char line[32];
     snprintf(line, sizeof line, "probe %05d\r\n", probe);
     sentAt[probe] = nowSeconds();
-    if (!sendAll(relay, line, kProbeBytes)) {
+    if (!loopback::sendAll(relay, line, kProbeBytes)) {
       sendFailed = true;
       break;
     }
@@ -60,13 +62,13 @@ DWORD WINAPI probeSender(LPVOID) {
     Sleep(3 + rand() % 10);  // as terminal-bench.exe paces its probes
   }
   SetEvent(done);
-  closesocket(relay);
+  loopback::closeConnection(relay);
   return 0;
 }
 
 DWORD WINAPI streamSender(LPVOID) {
-  SOCKET relay = connectFarEnd(farPort);
-  if (relay == INVALID_SOCKET) {
+  const loopback::Socket relay = loopback::connectLoopback(farPort);
+  if (relay == loopback::kNoSocket) {
     sendFailed = true;
     SetEvent(done);
     return 1;
@@ -75,7 +77,7 @@ DWORD WINAPI streamSender(LPVOID) {
   for (uint64_t sent = 0; sent < streamBytes;) {
     const size_t count = static_cast<size_t>(std::min<uint64_t>(chunk.size(), streamBytes - sent));
     fillStream(sent, chunk.data(), count);
-    if (!sendAll(relay, chunk.data(), static_cast<int>(count))) {
+    if (!loopback::sendAll(relay, chunk.data(), count)) {
       sendFailed = true;
       SetEvent(done);
       break;
@@ -83,29 +85,20 @@ DWORD WINAPI streamSender(LPVOID) {
     sent += count;
   }
   WaitForSingleObject(done, INFINITE);
-  closesocket(relay);
+  loopback::closeConnection(relay);
   return 0;
 }
 
 HANDLE openPort(int comNumber) {
   const std::string name = "COM" + std::to_string(comNumber);
-  HANDLE port = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+  HANDLE port = com_port::openComPort(name.c_str(), FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED);
   if (port == INVALID_HANDLE_VALUE) return port;
   SetCommMask(port, EV_RXCHAR);
   SetupComm(port, 4096, 4096);
   PurgeComm(port, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
   COMMTIMEOUTS timeouts = {MAXDWORD, 0, 1000, 0, 0};
   SetCommTimeouts(port, &timeouts);
-  DCB dcb = {};
-  dcb.DCBlength = sizeof dcb;
-  GetCommState(port, &dcb);
-  dcb.BaudRate = 38400;
-  dcb.ByteSize = 8;
-  dcb.Parity = NOPARITY;
-  dcb.StopBits = ONESTOPBIT;
-  dcb.fBinary = TRUE;
-  SetCommState(port, &dcb);
+  com_port::setConsoleLine(port);
   return port;
 }
 

@@ -19,7 +19,7 @@
 // Prints "key=value" lines; exit 0 when the figure was taken, 1 otherwise.
 // Built with the linker wrapping terminalWrite, so that this program sees the
 // bytes the station's own reader path puts on the screen.
-#include "bench_far_end.h"
+#include "bench_clocks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -34,6 +34,7 @@
 #include "app/main_window.h"
 #include "app/settings_file.h"
 #include "bench_stream.h"
+#include "support/loopback.h"
 #include "res/resource.h"
 
 namespace {
@@ -94,8 +95,8 @@ LRESULT CALLBACK timedWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 }
 
 DWORD WINAPI streamSender(LPVOID) {
-  SOCKET relay = connectFarEnd(bench.farPort);
-  if (relay == INVALID_SOCKET) {
+  const loopback::Socket relay = loopback::connectLoopback(bench.farPort);
+  if (relay == loopback::kNoSocket) {
     bench.sendFailed = true;
     SetEvent(bench.done);
     return 1;
@@ -104,7 +105,7 @@ DWORD WINAPI streamSender(LPVOID) {
   for (uint64_t sent = 0; sent < bench.bytes;) {
     const size_t count = static_cast<size_t>(std::min<uint64_t>(chunk.size(), bench.bytes - sent));
     fillStream(sent, chunk.data(), count);
-    if (!sendAll(relay, chunk.data(), static_cast<int>(count))) {
+    if (!loopback::sendAll(relay, chunk.data(), count)) {
       bench.sendFailed = true;
       SetEvent(bench.done);
       break;
@@ -114,13 +115,13 @@ DWORD WINAPI streamSender(LPVOID) {
   // Held open until the station has read everything: the relay drops what
   // it has not yet written into the pty when its client goes.
   WaitForSingleObject(bench.done, INFINITE);
-  closesocket(relay);
+  loopback::closeConnection(relay);
   return 0;
 }
 
 DWORD WINAPI probeSender(LPVOID) {
-  SOCKET relay = connectFarEnd(bench.farPort);
-  if (relay == INVALID_SOCKET) {
+  const loopback::Socket relay = loopback::connectLoopback(bench.farPort);
+  if (relay == loopback::kNoSocket) {
     bench.sendFailed = true;
     SetEvent(bench.done);
     return 1;
@@ -130,7 +131,7 @@ DWORD WINAPI probeSender(LPVOID) {
     const std::string line = probeText(probe) + "\r\n";
     bench.sentAt[probe] = nowSeconds();
     bench.pendingProbe = probe;
-    if (!sendAll(relay, line.data(), static_cast<int>(line.size()))) {
+    if (!loopback::sendAll(relay, line.data(), line.size())) {
       bench.sendFailed = true;
       break;
     }
@@ -139,7 +140,7 @@ DWORD WINAPI probeSender(LPVOID) {
     Sleep(3 + rand() % 10);  // an idle station, at a random phase of its timers
   }
   SetEvent(bench.done);
-  closesocket(relay);
+  loopback::closeConnection(relay);
   return 0;
 }
 

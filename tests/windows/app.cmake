@@ -5,4 +5,3 @@ target_link_libraries(resources_test PRIVATE version)
 # The main window in the test's own process: options dialog, file commands'
 # terminal lines, the window's own boxes.
 add_windows_test(app_main_window_test app_main_window_test.cpp)
-target_link_libraries(app_main_window_test PRIVATE maintenance_bench)

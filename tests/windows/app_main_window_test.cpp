@@ -13,13 +13,29 @@
 
 #include "app/options_dialog.h"
 #include "app/settings_file.h"
-#include "maintenance_bench/file_dialog_driver.h"
 #include "res/resource.h"
 #include "state/app_state.h"
 #include "support/box_watcher.h"
 #include "support/dialog_layout.h"
 #include "support/message_box_answerer.h"
 #include "support/station_window.h"
+#include "support/file_dialog_driver.h"
+#include "support/scratch_folder.h"
+#include "support/shown_box.h"
+
+using box_watcher::BoxWatcher;
+using dialog_layout::ControlRow;
+using dialog_layout::expectControls;
+using dialog_layout::expectDialogFrame;
+using dialog_layout::expectDialogOrigin;
+using dialog_layout::textOf;
+using file_dialog_driver::FileDialogDriver;
+using message_box_answerer::MessageBoxAnswerer;
+using scratch_folder::removeFolderTree;
+using shown_box::SeenBox;
+using station_window::createHiddenMainWindow;
+using station_window::iniValue;
+using station_window::QuietMainWindowTest;
 
 namespace {
 
@@ -221,7 +237,7 @@ TEST_F(MainWindow, EndOfTheWindowsSessionReportsAnUnwritableFileOnce) {
   GetTempPathA(MAX_PATH, temp);
   const std::string folder =
       std::string(temp) + "vyr-session-missing-" + std::to_string(GetCurrentProcessId());
-  removeTree(folder);
+  removeFolderTree(folder);
   const std::string path = folder + "\\vyr_eth.ini";
   lstrcpynA(state_->iniFilePath, path.c_str(), MAX_PATH);
 
@@ -242,8 +258,8 @@ TEST_F(MainWindow, EndOfTheWindowsSessionReportsAnUnwritableFileOnce) {
 // (Yes and No, no icon), then on Yes the autodetect failure (OK, no icon),
 // both owned by the main window before it is shown.
 TEST_F(MainWindow, FirstStartWithoutStationFoldersAsksThenReports) {
-  removeTree("c:\\zel");
-  removeTree("s:\\zel");
+  removeFolderTree("c:\\zel");
+  removeFolderTree("s:\\zel");
   char iniPath[MAX_PATH];
   computeSettingsFilePath(iniPath);
   DeleteFileA(iniPath);

@@ -22,6 +22,16 @@
 #include "support/far_end.h"
 #include "support/message_box_answerer.h"
 #include "support/station_window.h"
+#include "support/shown_box.h"
+
+using dialog_layout::ControlRow;
+using dialog_layout::expectControls;
+using dialog_layout::expectDialogFrame;
+using dialog_layout::expectDialogOrigin;
+using far_end::FarEnd;
+using far_end::farEndPort;
+using shown_box::findOwnDialog;
+using station_window::QuietMainWindowTest;
 
 namespace {
 

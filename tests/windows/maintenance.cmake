@@ -1,17 +1,9 @@
 # Controller maintenance: transfer tools, image transfer, file loading,
-# firmware version, boot-monitor operations. The stand-in tool is copied by
-# the tests into scratch folders as ncftpput.exe and tftp.exe.
-add_executable(maintenance_test_tool maintenance_bench/test_tool.cpp)
-
-add_library(maintenance_bench STATIC
-  maintenance_bench/file_dialog_driver.cpp
-  maintenance_bench/tool_folder.cpp
-)
-target_link_libraries(maintenance_bench PUBLIC windows_test_support comdlg32)
-
+# firmware version, boot-monitor operations. The stand-in tool
+# (maintenance_test_tool) is copied by the tests into scratch folders as
+# ncftpput.exe and tftp.exe.
 foreach(area transfer_tools image_transfer file_loading firmware_version boot_monitor)
   add_windows_test(maintenance_${area}_test maintenance_${area}_test.cpp)
-  target_link_libraries(maintenance_${area}_test PRIVATE maintenance_bench)
   add_dependencies(maintenance_${area}_test maintenance_test_tool)
 endforeach()
 
@@ -20,7 +12,7 @@ endforeach()
 # holding their lock for a minute; but its wait is a busy one, so it holds the
 # timed tests' lock: they run before or after it.
 add_executable(maintenance_tool_deadline_test maintenance_tool_deadline_test.cpp)
-target_link_libraries(maintenance_tool_deadline_test PRIVATE maintenance_bench station_resources
+target_link_libraries(maintenance_tool_deadline_test PRIVATE windows_test_support station_resources
                                                              gtest_main)
 add_dependencies(maintenance_tool_deadline_test maintenance_test_tool)
 gtest_discover_tests(maintenance_tool_deadline_test DISCOVERY_TIMEOUT 300
@@ -30,7 +22,6 @@ gtest_discover_tests(maintenance_tool_deadline_test DISCOVERY_TIMEOUT 300
 # of COM2.
 add_windows_test(maintenance_serial_line_test maintenance_serial_line_test.cpp TIMED
                  PROPERTIES ${far_end_properties})
-target_link_libraries(maintenance_serial_line_test PRIVATE maintenance_bench)
 # Its pauses are stamped where the station makes them (support/serial_write_stamps).
 target_link_options(maintenance_serial_line_test PRIVATE -Wl,--wrap=_Z11serialWriteP6HWND__PKcm)
 add_dependencies(maintenance_serial_line_test maintenance_test_tool)

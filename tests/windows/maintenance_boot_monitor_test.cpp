@@ -14,9 +14,15 @@
 #include <thread>
 
 #include "maintenance/boot_monitor_ops.h"
-#include "maintenance_bench/tool_folder.h"
 #include "support/box_watcher.h"
 #include "support/station_window.h"
+#include "support/scratch_folder.h"
+#include "support/tool_folder.h"
+
+using box_watcher::BoxWatcher;
+using scratch_folder::ScratchFile;
+using station_window::RecordWindow;
+using tool_folder::ToolFolder;
 
 namespace {
 

@@ -13,11 +13,22 @@
 #include <vector>
 
 #include "maintenance/file_loading.h"
-#include "maintenance_bench/file_dialog_driver.h"
-#include "maintenance_bench/tool_folder.h"
 #include "motionlib/motion_library.h"
 #include "support/box_watcher.h"
 #include "support/station_window.h"
+#include "support/file_dialog_driver.h"
+#include "support/scratch_folder.h"
+#include "support/shown_box.h"
+#include "support/tool_folder.h"
+
+using box_watcher::BoxWatcher;
+using file_dialog_driver::DialogView;
+using file_dialog_driver::FileDialogDriver;
+using scratch_folder::removeFolderTree;
+using scratch_folder::ScratchFile;
+using shown_box::SeenBox;
+using station_window::RecordWindow;
+using tool_folder::ToolFolder;
 
 namespace {
 
@@ -89,17 +100,17 @@ class FileLoading : public ::testing::Test {
     apiEntries.zelcmdex = recordCommand;
     libraryCalls.clear();
     integerArguments.clear();
-    state().folders.exePath = bench_.tools();
+    state().folders.exePath = toolFolder_.tools();
     state().options.controllerIp = "127.0.0.1";
     state().options.controllerId = 7;
-    state().folders.configPath = bench_.files() + "config\\";
-    state().folders.fpgaPath = bench_.files() + "fpga\\";
-    state().folders.macroPath = bench_.files() + "macros\\";
+    state().folders.configPath = toolFolder_.files() + "config\\";
+    state().folders.fpgaPath = toolFolder_.files() + "fpga\\";
+    state().folders.macroPath = toolFolder_.files() + "macros\\";
     state().folders.lastUsedPath = "c:\\before\\";
     for (const std::string& folder :
          {state().folders.configPath, state().folders.fpgaPath, state().folders.macroPath})
       CreateDirectoryA(folder.c_str(), nullptr);
-    bench_.installTool("ncftpput.exe");
+    toolFolder_.installTool("ncftpput.exe");
   }
   void TearDown() override { apiEntries = savedEntries_; }
   AppState& state() const { return window_.state(); }
@@ -122,8 +133,8 @@ class FileLoading : public ::testing::Test {
   }
 
   ApiEntryTable savedEntries_;
-  FixedFpgaFolder fixedFpgaFolder_;  // removed after the bench has reset the current folder
-  ToolFolder bench_;
+  FixedFpgaFolder fixedFpgaFolder_;  // removed after the tool folder has reset the current folder
+  ToolFolder toolFolder_;
   RecordWindow window_{ScratchFile().path()};
   DialogView dialog_;
   std::vector<SeenBox> boxes_;
@@ -211,7 +222,7 @@ TEST_F(FileLoading, UploadsThenSendsTheCommandsOfTheFile) {
   for (const LoadRow& row : rows) {
     libraryCalls.clear();
     openResult = row.openResult;
-    const std::string chosen = bench_.writeFile(row.file);
+    const std::string chosen = toolFolder_.writeFile(row.file);
     EXPECT_EQ(load(row.loader, chosen), row.result) << row.name;
     EXPECT_TRUE(dialog_.found && !dialog_.refused) << row.name;
     EXPECT_EQ(libraryCalls, row.calls) << row.name;
@@ -233,15 +244,15 @@ struct DialogRow {
 TEST_F(FileLoading, EachLoaderHasItsDialogAndRemoteFolder) {
   openResult = 1;
   const DialogRow rows[] = {
-      {"config", loadConfigFile, "pick\\vovede5004.hex", bench_.files() + "config",
+      {"config", loadConfigFile, "pick\\vovede5004.hex", toolFolder_.files() + "config",
        "Config Files (*.hex)", "/update"},
       {"fpga ignores the FPGA folder setting", loadFpgaFile, "pick\\gatefab_5004.hex",
        "C:\\zel\\vovede_production\\fpga", "Fpga Files (*.hex)", "/update"},
-      {"macro", loadMacroFile, "pick\\home_all.vyr1", bench_.files() + "macros",
+      {"macro", loadMacroFile, "pick\\home_all.vyr1", toolFolder_.files() + "macros",
        "KVCL Files (*.vyr1)", "/home/user"},
   };
   for (const DialogRow& row : rows) {
-    const std::string chosen = bench_.writeFile(row.file);
+    const std::string chosen = toolFolder_.writeFile(row.file);
     EXPECT_EQ(load(row.loader, chosen), 0) << row.name << ": " << onlyBox();
     EXPECT_EQ(dialog_.caption, "Open") << row.name;
     EXPECT_EQ(CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, dialog_.folder.c_str(), -1,
@@ -253,9 +264,10 @@ TEST_F(FileLoading, EachLoaderHasItsDialogAndRemoteFolder) {
     EXPECT_EQ(dialog_.filterList,
               std::string(row.firstFilter) + "|Text Files (*.txt)|All Files (*.*)")
         << row.name;
-    ASSERT_TRUE(bench_.lastRun()) << row.name;
-    EXPECT_EQ(bench_.lastRun()->commandLine, "\"" + bench_.tools() + "ncftpput.exe\" 127.0.0.1 " +
-                                                 row.remoteFolder + " \"" + chosen + "\"")
+    ASSERT_TRUE(toolFolder_.lastRun()) << row.name;
+    EXPECT_EQ(toolFolder_.lastRun()->commandLine, "\"" + toolFolder_.tools() +
+                                                      "ncftpput.exe\" 127.0.0.1 " +
+                                                      row.remoteFolder + " \"" + chosen + "\"")
         << row.name;
   }
 }
@@ -268,24 +280,24 @@ TEST_F(FileLoading, CancelledOrRefusedDialogLoadsNothing) {
   }
   EXPECT_EQ(load(loadConfigFile, state().folders.configPath + "vovede5084_missing.hex"), 1);
   EXPECT_TRUE(dialog_.refused) << "the dialog took a file that does not exist";
-  EXPECT_FALSE(bench_.lastRun()) << "a file was uploaded";
+  EXPECT_FALSE(toolFolder_.lastRun()) << "a file was uploaded";
   EXPECT_TRUE(libraryCalls.empty());
   EXPECT_EQ(state().folders.lastUsedPath, "c:\\before\\");
   EXPECT_EQ(onlyBox(), "");
 }
 
 TEST_F(FileLoading, FailedUploadOpensNoController) {
-  bench_.installTool("ncftpput.exe", "exit 3");
-  const std::string chosen = bench_.writeFile("config\\vovede5084.hex");
+  toolFolder_.installTool("ncftpput.exe", "exit 3");
+  const std::string chosen = toolFolder_.writeFile("config\\vovede5084.hex");
   EXPECT_EQ(load(loadConfigFile, chosen), 1);
   EXPECT_EQ(onlyBox(), "Error: Ncftpput returned error 3");
   EXPECT_TRUE(libraryCalls.empty());
-  EXPECT_EQ(state().folders.lastUsedPath, bench_.files() + "config\\");
+  EXPECT_EQ(state().folders.lastUsedPath, toolFolder_.files() + "config\\");
 }
 
 TEST_F(FileLoading, IntegerArgumentsShareOneVariable) {
   openResult = 2;
-  EXPECT_EQ(load(loadFpgaFile, bench_.writeFile("fpga\\gatefab_5080.hex")), 0);
+  EXPECT_EQ(load(loadFpgaFile, toolFolder_.writeFile("fpga\\gatefab_5080.hex")), 0);
   ASSERT_EQ(integerArguments.size(), 3u);
   EXPECT_EQ(integerArguments[0], integerArguments[1]);
   EXPECT_EQ(integerArguments[1], integerArguments[2]);

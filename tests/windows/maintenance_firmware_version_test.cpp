@@ -11,9 +11,17 @@
 #include <vector>
 
 #include "maintenance/firmware_version.h"
-#include "maintenance_bench/tool_folder.h"
 #include "support/box_watcher.h"
 #include "support/station_window.h"
+#include "support/scratch_folder.h"
+#include "support/shown_box.h"
+#include "support/tool_folder.h"
+
+using box_watcher::BoxWatcher;
+using scratch_folder::ScratchFile;
+using shown_box::SeenBox;
+using station_window::RecordWindow;
+using tool_folder::ToolFolder;
 
 namespace {
 

@@ -9,10 +9,20 @@
 #include <vector>
 
 #include "maintenance/image_transfer.h"
-#include "maintenance_bench/file_dialog_driver.h"
-#include "maintenance_bench/tool_folder.h"
 #include "support/box_watcher.h"
 #include "support/station_window.h"
+#include "support/file_dialog_driver.h"
+#include "support/scratch_folder.h"
+#include "support/shown_box.h"
+#include "support/tool_folder.h"
+
+using box_watcher::BoxWatcher;
+using file_dialog_driver::DialogView;
+using file_dialog_driver::FileDialogDriver;
+using scratch_folder::ScratchFile;
+using shown_box::SeenBox;
+using station_window::RecordWindow;
+using tool_folder::ToolFolder;
 
 namespace {
 

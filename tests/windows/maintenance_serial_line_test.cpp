@@ -16,13 +16,19 @@
 #include <thread>
 #include <vector>
 
-#include "maintenance_bench/tool_folder.h"
 #include "res/resource.h"
 #include "state/app_state.h"
 #include "support/box_watcher.h"
 #include "support/far_end.h"
 #include "support/serial_write_stamps.h"
 #include "support/station_window.h"
+#include "support/tool_folder.h"
+
+using box_watcher::BoxWatcher;
+using far_end::FarEnd;
+using far_end::farEndPort;
+using station_window::createQuietMainWindow;
+using tool_folder::ToolFolder;
 
 namespace {
 

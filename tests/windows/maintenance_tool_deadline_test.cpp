@@ -10,9 +10,20 @@
 #include <string>
 
 #include "maintenance/transfer_tools.h"
-#include "maintenance_bench/tool_folder.h"
 #include "support/box_watcher.h"
 #include "support/station_window.h"
+#include "support/scratch_folder.h"
+#include "support/shown_box.h"
+#include "support/tool_folder.h"
+
+using box_watcher::BoxWatcher;
+using scratch_folder::ScratchFile;
+using shown_box::SeenBox;
+using station_window::RecordWindow;
+using tool_folder::endProcess;
+using tool_folder::processIsAlive;
+using tool_folder::ToolFolder;
+using tool_folder::ToolRun;
 
 namespace {
 

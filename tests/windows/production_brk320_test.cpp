@@ -12,15 +12,37 @@
 
 #include "motionlib/motion_library.h"
 #include "production/brk320_dialog.h"
-#include "production_test_support.h"
 #include "res/resource.h"
 #include "state/app_state.h"
 #include "support/box_watcher.h"
 #include "support/station_window.h"
+#include "support/dialog_layout.h"
+#include "support/production_dialogs.h"
+#include "support/scratch_folder.h"
+#include "support/shown_box.h"
+
+using box_watcher::BoxWatcher;
+using dialog_layout::classOf;
+using dialog_layout::ControlRow;
+using dialog_layout::expectControls;
+using dialog_layout::expectDialogFrame;
+using dialog_layout::textOf;
+using production_dialogs::click;
+using production_dialogs::focusedControlId;
+using production_dialogs::kLampClass;
+using production_dialogs::kTypeMask;
+using production_dialogs::ModalRun;
+using production_dialogs::pressCloseBox;
+using production_dialogs::pressEscape;
+using production_dialogs::provideLampClass;
+using production_dialogs::runModal;
+using production_dialogs::waitUntilClosed;
+using scratch_folder::ScratchFile;
+using shown_box::SeenBox;
+using station_window::createQuietMainWindow;
+using station_window::RecordWindow;
 
 namespace {
-
-using namespace production_test;
 
 constexpr char kCaption[] = "BRK-320 Interconnect Board Test";
 

@@ -14,17 +14,37 @@
 
 #include "production/dac_dialog.h"
 #include "production/pot_dialog.h"
-#include "production_test_support.h"
 #include "res/resource.h"
 #include "expect/kvcl_lines.h"
 #include "state/app_state.h"
 #include "support/far_end.h"
 #include "support/message_box_answerer.h"
 #include "support/station_window.h"
+#include "support/dialog_layout.h"
+#include "support/production_dialogs.h"
+#include "support/scratch_folder.h"
+
+using dialog_layout::ControlRow;
+using dialog_layout::expectControls;
+using dialog_layout::expectDialogFrame;
+using far_end::FarEnd;
+using far_end::farEndPort;
+using message_box_answerer::MessageBoxAnswerer;
+using production_dialogs::click;
+using production_dialogs::focusedControlId;
+using production_dialogs::kGroupAndType;
+using production_dialogs::kTypeMask;
+using production_dialogs::ModalRun;
+using production_dialogs::pressCloseBox;
+using production_dialogs::pressEscape;
+using production_dialogs::runModal;
+using production_dialogs::waitUntilClosed;
+using scratch_folder::ScratchFile;
+using station_window::createQuietMainWindow;
+using station_window::RecordWindow;
 
 namespace {
 
-using namespace production_test;
 using Clock = std::chrono::steady_clock;
 // The station's pauses are Sleep calls: each lasts at least its time, give
 // or take the clock's step.

@@ -12,6 +12,8 @@
 #include "state/app_state.h"
 #include "support/station_window.h"
 
+using station_window::createQuietMainWindow;
+
 namespace {
 
 struct MenuRow {

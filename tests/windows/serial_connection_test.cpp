@@ -20,9 +20,16 @@
 #include "serial/line_settings.h"
 #include "serial/serial_io.h"
 #include "state/app_state.h"
+#include "support/com_port.h"
 #include "support/far_end.h"
 #include "support/message_box_answerer.h"
 #include "support/station_window.h"
+
+using com_port::openComPort;
+using far_end::FarEnd;
+using far_end::farEndPort;
+using message_box_answerer::MessageBoxAnswerer;
+using station_window::createQuietMainWindow;
 
 namespace {
 
@@ -157,8 +164,7 @@ TEST_F(SerialLine, EndOfTheWindowsSessionClosesThePort) {
   DestroyWindow(window_);
   window_ = nullptr;
   // The port is free again: this process can open it.
-  HANDLE port = CreateFileA("COM2", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_OVERLAPPED, nullptr);
+  HANDLE port = openComPort("COM2", FILE_FLAG_OVERLAPPED);
   EXPECT_NE(port, INVALID_HANDLE_VALUE);
   if (port != INVALID_HANDLE_VALUE) CloseHandle(port);
 }
@@ -187,9 +193,7 @@ TEST_F(SerialLine, ConnectAndDisconnectRestoreTheFullWriteBound) {
 TEST_F(SerialLine, KeysTypedWhileUnconnectedAreNotSent) {
   FarEnd controller(farEndPort());
   ASSERT_TRUE(controller.connected());
-  state_->port.comHandle =
-      CreateFileA("COM2", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+  state_->port.comHandle = openComPort("COM2", FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED);
   ASSERT_NE(state_->port.comHandle, INVALID_HANDLE_VALUE);
   ASSERT_TRUE(applyCommSettings(window_));
   state_->options.localEcho = true;
@@ -253,9 +257,7 @@ TEST_F(SerialLine, ReadsTakeAtMostEightyQueuedBytes) {
   FarEnd controller(farEndPort());
   ASSERT_TRUE(controller.connected());
   // The port without a reader thread, so the test drains it itself.
-  state_->port.comHandle =
-      CreateFileA("COM2", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+  state_->port.comHandle = openComPort("COM2", FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED);
   ASSERT_NE(state_->port.comHandle, INVALID_HANDLE_VALUE);
   ASSERT_TRUE(applyCommSettings(window_));
   // Drain whatever an earlier test left on the line.

@@ -17,6 +17,10 @@
 #include "support/far_end.h"
 #include "support/station_window.h"
 
+using far_end::FarEnd;
+using far_end::farEndPort;
+using station_window::QuietMainWindowTest;
+
 namespace {
 
 uint64_t fileTimeMs(const FILETIME& time) {

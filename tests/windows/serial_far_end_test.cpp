@@ -9,7 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "support/com_port.h"
 #include "support/far_end.h"
+
+using com_port::openComPort;
+using com_port::setConsoleLine;
+using far_end::FarEnd;
+using far_end::FarEndLines;
+using far_end::farEndPort;
 
 namespace {
 
@@ -17,8 +24,7 @@ class SerialFarEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     if (farEndPort() == 0) GTEST_SKIP() << "no far end of COM2 (host tree not built)";
-    port_ = CreateFileA("COM2", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+    port_ = openComPort("COM2", FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED);
     ASSERT_NE(port_, INVALID_HANDLE_VALUE) << "COM2 error " << GetLastError();
     event_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   }
@@ -34,14 +40,7 @@ TEST_F(SerialFarEnd, BytesCrossInBothDirections) {
   FarEnd controller(farEndPort());
   ASSERT_TRUE(controller.connected()) << "no far end on port " << farEndPort();
 
-  DCB dcb = {};
-  dcb.DCBlength = sizeof dcb;
-  ASSERT_TRUE(GetCommState(port_, &dcb)) << GetLastError();
-  dcb.BaudRate = 38400;
-  dcb.ByteSize = 8;
-  dcb.Parity = NOPARITY;
-  dcb.StopBits = ONESTOPBIT;
-  ASSERT_TRUE(SetCommState(port_, &dcb)) << GetLastError();
+  ASSERT_TRUE(setConsoleLine(port_)) << GetLastError();
   ASSERT_TRUE(SetCommMask(port_, EV_RXCHAR)) << GetLastError();
 
   // Station to far end: an overlapped write.

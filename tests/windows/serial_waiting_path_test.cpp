@@ -12,8 +12,15 @@
 
 #include "res/resource.h"
 #include "state/app_state.h"
+#include "support/com_port.h"
 #include "support/far_end.h"
 #include "support/station_window.h"
+
+using com_port::openComPort;
+using far_end::FarEnd;
+using far_end::FarEndLines;
+using far_end::farEndPort;
+using station_window::QuietMainWindowTest;
 
 namespace {
 
@@ -101,8 +108,7 @@ TEST_F(WaitingPath, DisconnectEndsAPendingWaitWithinASecondAndFreesThePort) {
       << "the cleared event mask did not end the pending wait";
   EXPECT_EQ(state_->port.readerThread, nullptr);
 
-  HANDLE port = CreateFileA("COM2", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_OVERLAPPED, nullptr);
+  HANDLE port = openComPort("COM2", FILE_FLAG_OVERLAPPED);
   EXPECT_NE(port, INVALID_HANDLE_VALUE) << "the port is still held";
   if (port != INVALID_HANDLE_VALUE) CloseHandle(port);
 }
@@ -151,8 +157,7 @@ struct LinesRow {
 
 // Lowers COM2's DTR and RTS through a port of the test's own.
 bool lowerBothLines() {
-  HANDLE port = CreateFileA("COM2", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_OVERLAPPED, nullptr);
+  HANDLE port = openComPort("COM2", FILE_FLAG_OVERLAPPED);
   if (port == INVALID_HANDLE_VALUE) return false;
   const bool lowered = EscapeCommFunction(port, CLRDTR) && EscapeCommFunction(port, CLRRTS);
   CloseHandle(port);

@@ -15,6 +15,19 @@
 #include "support/box_watcher.h"
 #include "support/message_box_answerer.h"
 #include "support/station_window.h"
+#include "support/scratch_folder.h"
+#include "support/shown_box.h"
+
+using box_watcher::BoxWatcher;
+using message_box_answerer::MessageBoxAnswerer;
+using scratch_folder::removeFolderTree;
+using scratch_folder::ScratchFile;
+using shown_box::SeenBox;
+using station_window::createHiddenMainWindow;
+using station_window::createQuietMainWindow;
+using station_window::iniValue;
+using station_window::makeStationTree;
+using station_window::RecordWindow;
 
 namespace {
 
@@ -32,8 +45,8 @@ class StationRoots : public ::testing::Test {
   void SetUp() override { removeRoots(); }
   void TearDown() override { removeRoots(); }
   static void removeRoots() {
-    removeTree("c:\\zel");
-    removeTree("s:\\zel");
+    removeFolderTree("c:\\zel");
+    removeFolderTree("s:\\zel");
   }
 };
 
@@ -64,7 +77,7 @@ std::string appDataFolder() {
 }
 
 TEST(SettingsFile, PathIsInTheApplicationDataFolder) {
-  removeTree(appDataFolder() + "\\Kinetic Vector");
+  removeFolderTree(appDataFolder() + "\\Kinetic Vector");
   char path[MAX_PATH];
   computeSettingsFilePath(path);
   EXPECT_EQ(std::string(path), appDataFolder() + "\\Kinetic Vector\\Production\\vyr_eth.ini");
@@ -351,7 +364,7 @@ TEST(SettingsFile, FileThatCannotBeWrittenIsReportedOncePerSave) {
   GetTempPathA(MAX_PATH, temp);
   const std::string folder =
       std::string(temp) + "vyr-missing-" + std::to_string(GetCurrentProcessId());
-  removeTree(folder);
+  removeFolderTree(folder);
   const std::string path = folder + "\\vyr_eth.ini";
   RecordWindow window(path);
   window.state().options.controllerIp = "127.0.0.5";

@@ -5,14 +5,16 @@
 # named in its ready file; its console linked as COM4; its sandbox under
 # wine/sim-root). Tests that use it share one lock, since they change its
 # mode and faults.
-add_library(sim_bench STATIC sim_bench.cpp)
-target_link_libraries(sim_bench PUBLIC ws2_32)
-target_compile_definitions(sim_bench PUBLIC
-  SIM_STATION_DIR="${CMAKE_BINARY_DIR}/station"
-  SIM_VARIANTS_DIR="${CMAKE_BINARY_DIR}/variants"
-  SIM_TOOLS_DIR="${CMAKE_BINARY_DIR}/tools")
-target_include_directories(sim_bench PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
-add_dependencies(sim_bench kvapi32 kvdlg32 kvapi32_lacking_last kvdlg32_lacking_one tftp ncftpput)
+
+# Where the test programs find what this tree built of the simulation: the
+# libraries beside the station, their variants, the stand-in tools.
+function(use_sim_build name)
+  target_compile_definitions(${name} PRIVATE
+    SIM_STATION_DIR="${CMAKE_BINARY_DIR}/station"
+    SIM_VARIANTS_DIR="${CMAKE_BINARY_DIR}/variants"
+    SIM_TOOLS_DIR="${CMAKE_BINARY_DIR}/tools")
+  add_dependencies(${name} kvapi32 kvdlg32 kvapi32_lacking_last kvdlg32_lacking_one tftp ncftpput)
+endfunction()
 
 set(sim_root ${CMAKE_BINARY_DIR}/wine/sim-root)
 set(sim_controller_properties "")
@@ -46,7 +48,8 @@ endif()
 function(add_sim_test name)
   cmake_parse_arguments(arg "CONTROLLER;REFERENCE" "" "" ${ARGN})
   add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
-  target_link_libraries(${name} PRIVATE sim_bench vyr_sim_common gtest_main)
+  target_link_libraries(${name} PRIVATE windows_test_support vyr_sim_common gtest_main)
+  use_sim_build(${name})
   set(properties LABELS windows)
   if(arg_CONTROLLER)
     list(APPEND properties ${sim_controller_properties})
@@ -64,7 +67,4 @@ add_sim_test(sim_protocol_test sim_protocol_test.cpp ${CMAKE_SOURCE_DIR}/sim/kva
 add_sim_test(sim_motion_test sim_motion_test.cpp CONTROLLER)
 add_sim_test(sim_tools_test sim_tools_test.cpp CONTROLLER)
 add_sim_test(sim_interop_test sim_interop_test.cpp REFERENCE)
-# The station's binding code and the message-box answerer of the bench.
-target_link_libraries(sim_exports_test PRIVATE station_win)
-target_link_libraries(sim_lamp_test PRIVATE windows_test_support)
 target_link_libraries(sim_protocol_test PRIVATE sim_tool_support)

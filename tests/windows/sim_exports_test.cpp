@@ -15,10 +15,33 @@
 #include <string>
 #include <vector>
 
+#include "expect/motion_entry_names.h"
 #include "motionlib/motion_library.h"
-#include "sim_bench.h"
+#include "support/scratch_folder.h"
+#include "support/stack_call.h"
+
+using motion_entry_names::apiEntryNames;
+using motion_entry_names::dialogsEntryNames;
+using scratch_folder::windowsPath;
+using stack_call::callMeasuringStack;
+using stack_call::StackArguments;
 
 namespace {
+
+// The names a module exports, from its export directory, in table order.
+std::vector<std::string> exportedNames(HMODULE module) {
+  std::vector<std::string> names;
+  const char* base = reinterpret_cast<const char*>(module);
+  auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  auto nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& directory =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  if (directory.VirtualAddress == 0) return names;
+  auto exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + directory.VirtualAddress);
+  auto nameOffsets = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+  for (DWORD i = 0; i < exports->NumberOfNames; ++i) names.push_back(base + nameOffsets[i]);
+  return names;
+}
 
 struct LibraryCase {
   const char* name;
@@ -169,7 +192,7 @@ const StubRow kApiStubs[] = {
 };
 const StubRow kDialogsStubs[] = {
 #include "motionlib/dialogs_entries.inc"
-};
+};  // namespace
 #undef STUB_ROW_called
 #undef STUB_ROW_bound
 #undef MOTION_ENTRY

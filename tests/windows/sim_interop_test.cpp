@@ -8,8 +8,17 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include "support/child_run.h"
+#include "support/ready_file.h"
+#include "support/scratch_folder.h"
 
-#include "sim_bench.h"
+using child_run::ChildRun;
+using child_run::runChild;
+using ready_file::readyNumber;
+using ready_file::readyValues;
+using scratch_folder::readWholeFile;
+using scratch_folder::ScratchFolder;
+using scratch_folder::windowsPath;
 
 namespace {
 
@@ -19,15 +28,11 @@ struct ReferenceServer {
 };
 
 ReferenceServer referenceServer() {
+  const std::map<std::string, std::string> ready = readyValues("VYR_REFERENCE_FTP_READY");
   ReferenceServer server;
-  const char* ready = getenv("VYR_REFERENCE_FTP_READY");
-  if (ready == nullptr) return server;
-  std::ifstream in(ready);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.compare(0, 5, "port=") == 0) server.port = atoi(line.c_str() + 5);
-    if (line.compare(0, 5, "root=") == 0) server.root = line.substr(5);
-  }
+  server.port = readyNumber(ready, "port");
+  const auto root = ready.find("root");
+  if (root != ready.end()) server.root = root->second;
   return server;
 }
 

@@ -10,8 +10,14 @@
 #include <vector>
 
 #include "motionlib/motion_library.h"
-#include "sim_bench.h"
 #include "support/message_box_answerer.h"
+#include "support/scratch_folder.h"
+#include "support/stack_call.h"
+
+using message_box_answerer::MessageBoxAnswerer;
+using scratch_folder::windowsPath;
+using stack_call::callMeasuringStack;
+using stack_call::StackArguments;
 
 namespace {
 

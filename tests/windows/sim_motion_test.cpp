@@ -19,9 +19,63 @@
 #include <vector>
 
 #include "motionlib/motion_library.h"
-#include "sim_bench.h"
+#include "support/loopback.h"
+#include "support/scratch_folder.h"
+#include "support/sim_controller.h"
+#include "support/stack_call.h"
+
+using loopback::freeTcpPort;
+using scratch_folder::windowsPath;
+using sim_controller::controlRequest;
+using sim_controller::controlStatus;
+using sim_controller::controlValue;
+using sim_controller::logHas;
+using sim_controller::prepareController;
+using sim_controller::SimController;
+using sim_controller::simController;
+using stack_call::callMeasuringStack;
+using stack_call::StackArguments;
 
 namespace {
+
+// The text of the OutputDebugString calls while a DebugOutputCapture lives.
+std::string* capturedDebugOutput = nullptr;
+
+// The text travels in the exception DBG_PRINTEXCEPTION_C, seen here by a
+// vectored handler before the system handles it.
+LONG CALLBACK captureDebugOutput(EXCEPTION_POINTERS* exception) {
+  const EXCEPTION_RECORD* record = exception->ExceptionRecord;
+  if (record->ExceptionCode == DBG_PRINTEXCEPTION_C && record->NumberParameters >= 2 &&
+      capturedDebugOutput != nullptr) {
+    const char* text = reinterpret_cast<const char*>(record->ExceptionInformation[1]);
+    size_t length = static_cast<size_t>(record->ExceptionInformation[0]);
+    if (text != nullptr)
+      capturedDebugOutput->append(text,
+                                  length > 0 && text[length - 1] == '\0' ? length - 1 : length);
+  }
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// Collects what this process writes with OutputDebugString while it lives.
+// One at a time.
+class DebugOutputCapture {
+ public:
+  DebugOutputCapture() {
+    capturedDebugOutput = new std::string;
+    handler_ = AddVectoredExceptionHandler(1, captureDebugOutput);
+  }
+  ~DebugOutputCapture() {
+    RemoveVectoredExceptionHandler(handler_);
+    delete capturedDebugOutput;
+    capturedDebugOutput = nullptr;
+  }
+  DebugOutputCapture(const DebugOutputCapture&) = delete;
+  DebugOutputCapture& operator=(const DebugOutputCapture&) = delete;
+  std::string text() const { return capturedDebugOutput ? *capturedDebugOutput : std::string(); }
+
+ private:
+  void* handler_;
+};
 
 // Elapsed times on a steady clock: under Wine GetTickCount follows a tick
 // the server updates, which may lag by more than the tolerances here.
@@ -77,12 +131,6 @@ Api loadApi() {
 void pointAtController(const SimController& sim) {
   SetEnvironmentVariableA("VYR_SIM_HOST", "127.0.0.1");
   SetEnvironmentVariableA("VYR_SIM_MOTION_PORT", std::to_string(sim.motionPort).c_str());
-}
-
-bool logHas(const std::vector<std::string>& lines, const std::string& text) {
-  for (const std::string& line : lines)
-    if (line.find(text) != std::string::npos) return true;
-  return false;
 }
 
 class SimMotion : public ::testing::Test {

@@ -9,9 +9,11 @@
 #include <string>
 
 #include "loopback_address.h"
-#include "sim_bench.h"
 #include "sim_endpoint.h"
 #include "sim_settings.h"
+#include "support/scratch_folder.h"
+
+using scratch_folder::ScratchFolder;
 
 namespace {
 

@@ -12,8 +12,26 @@
 #include <ostream>
 #include <string>
 #include <vector>
+#include "support/child_run.h"
+#include "support/loopback.h"
+#include "support/scratch_folder.h"
+#include "support/sim_controller.h"
 
-#include "sim_bench.h"
+using child_run::ChildRun;
+using child_run::runChild;
+using loopback::freeTcpPort;
+using scratch_folder::readWholeFile;
+using scratch_folder::ScratchFolder;
+using scratch_folder::windowsPath;
+using sim_controller::controlRequest;
+using sim_controller::controlStatus;
+using sim_controller::controlValue;
+using sim_controller::logHas;
+using sim_controller::prepareController;
+using sim_controller::SimController;
+using sim_controller::simController;
+using sim_controller::typeOnConsole;
+using sim_controller::waitForValue;
 
 namespace {
 
@@ -74,12 +92,6 @@ std::string withoutCarriageReturns(std::string text) {
   for (char c : text)
     if (c != '\r') out += c;
   return out;
-}
-
-bool logHas(const std::vector<std::string>& lines, const std::string& text) {
-  for (const std::string& line : lines)
-    if (line.find(text) != std::string::npos) return true;
-  return false;
 }
 
 class SimTools : public ::testing::Test {

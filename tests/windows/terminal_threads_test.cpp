@@ -10,8 +10,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/terminal_window.h"
 
-#include "terminal_test_window.h"
+using terminal_window::TerminalWindow;
 
 namespace {
 

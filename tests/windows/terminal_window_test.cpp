@@ -8,7 +8,9 @@
 #include <string>
 
 #include "serial/serial_io.h"
-#include "terminal_test_window.h"
+#include "support/terminal_window.h"
+
+using terminal_window::TerminalWindow;
 
 namespace {
 

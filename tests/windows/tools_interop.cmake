@@ -11,5 +11,6 @@ if(EXISTS /usr/sbin/in.tftpd)
 endif()
 
 add_executable(tools_interop_test tools_interop_test.cpp)
-target_link_libraries(tools_interop_test PRIVATE sim_bench gtest_main)
+target_link_libraries(tools_interop_test PRIVATE windows_test_support gtest_main)
+use_sim_build(tools_interop_test)
 gtest_discover_tests(tools_interop_test DISCOVERY_TIMEOUT 300 PROPERTIES LABELS windows ${tools_interop_properties})

@@ -16,8 +16,17 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include "support/child_run.h"
+#include "support/ready_file.h"
+#include "support/scratch_folder.h"
 
-#include "sim_bench.h"
+using child_run::ChildRun;
+using child_run::runChild;
+using ready_file::readyNumber;
+using ready_file::readyValues;
+using scratch_folder::readWholeFile;
+using scratch_folder::ScratchFolder;
+using scratch_folder::windowsPath;
 
 namespace {
 
@@ -31,21 +40,19 @@ struct TftpdInfo {
 
 TftpdInfo referenceTftpd() {
   TftpdInfo server;
-  const char* ready = getenv("VYR_REFERENCE_TFTP_READY");
-  if (ready == nullptr) {
+  if (getenv("VYR_REFERENCE_TFTP_READY") == nullptr) {
     server.unavailable =
         "in.tftpd is not installed (Debian package tftpd-hpa); install it and configure again";
     return server;
   }
-  std::ifstream in(ready);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.compare(0, 5, "port=") == 0) server.port = atoi(line.c_str() + 5);
-    if (line.compare(0, 5, "root=") == 0) server.root = line.substr(5);
-    if (line.compare(0, 12, "unavailable=") == 0) server.unavailable = line.substr(12);
-  }
+  const std::map<std::string, std::string> ready = readyValues("VYR_REFERENCE_TFTP_READY");
+  server.port = readyNumber(ready, "port");
+  const auto root = ready.find("root");
+  if (root != ready.end()) server.root = root->second;
+  const auto unavailable = ready.find("unavailable");
+  if (unavailable != ready.end()) server.unavailable = unavailable->second;
   if (server.port == 0 && server.unavailable.empty())
-    server.unavailable = "no port in " + std::string(ready);
+    server.unavailable = "no port in " + std::string(getenv("VYR_REFERENCE_TFTP_READY"));
   return server;
 }
 

@@ -1,6 +1,13 @@
 // Answering message boxes while a test runs (see the header).
 #include "support/box_watcher.h"
 
+namespace box_watcher {
+
+using shown_box::findOwnDialog;
+using shown_box::loadBoxIcons;
+using shown_box::readShownBox;
+using shown_box::SeenBox;
+
 BoxWatcher::BoxWatcher(std::vector<std::string> captions, std::function<void()> whileShown)
     : captions_(std::move(captions)), whileShown_(std::move(whileShown)) {
   loadBoxIcons();
@@ -34,3 +41,5 @@ void BoxWatcher::run() {
     Sleep(10);
   }
 }
+
+}  // namespace box_watcher

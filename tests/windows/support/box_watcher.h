@@ -16,6 +16,8 @@
 
 #include "support/shown_box.h"
 
+namespace box_watcher {
+
 class BoxWatcher {
  public:
   // `whileShown`, if given, runs while each box is up, before OK is pressed.
@@ -25,7 +27,7 @@ class BoxWatcher {
   BoxWatcher(const BoxWatcher&) = delete;
   BoxWatcher& operator=(const BoxWatcher&) = delete;
 
-  std::vector<SeenBox> seen() const;
+  std::vector<shown_box::SeenBox> seen() const;
 
  private:
   void run();
@@ -34,7 +36,9 @@ class BoxWatcher {
   std::function<void()> whileShown_;
   std::atomic<bool> stop_{false};
   mutable std::mutex mutex_;
-  std::vector<SeenBox> seen_;
+  std::vector<shown_box::SeenBox> seen_;
   std::set<HWND> answered_;
   std::thread thread_;
 };
+
+}  // namespace box_watcher

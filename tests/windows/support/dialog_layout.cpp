@@ -1,6 +1,8 @@
 // Checks of a dialog against its template's table (see the header).
 #include "support/dialog_layout.h"
 
+namespace dialog_layout {
+
 namespace {
 
 // Dialog units mapped as the dialog manager maps a control's position and
@@ -76,3 +78,5 @@ void expectControls(HWND dialog, const std::vector<ControlRow>& rows, const Cont
     child = GetWindow(child, GW_HWNDNEXT);
   }
 }
+
+}  // namespace dialog_layout

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace dialog_layout {
+
 // One control of a template, in template order; `style` is compared under
 // `styleMask`.
 struct ControlRow {
@@ -41,3 +43,5 @@ using ControlStyle = std::function<DWORD(HWND control)>;
 // while its row gives the height of the open list.
 void expectControls(HWND dialog, const std::vector<ControlRow>& rows,
                     const ControlStyle& styleOf = nullptr);
+
+}  // namespace dialog_layout

@@ -1,63 +1,25 @@
-// Loopback connections to the pty-far-end bench program: its bytes and its
-// modem lines (see the header).
+// Loopback connections to the pty-far-end fixture: its bytes and its modem
+// lines (see the header).
 #include "support/far_end.h"
 
 #include <winsock2.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include "support/ready_file.h"
 
-namespace {
-
-struct WinsockStart {
-  WinsockStart() {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-  }
-};
-
-// A connected loopback socket, or INVALID_SOCKET.
-SOCKET connectLoopback(int port) {
-  static WinsockStart started;
-  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<u_short>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    closesocket(s);
-    return INVALID_SOCKET;
-  }
-  return s;
-}
-
-}  // namespace
+namespace far_end {
 
 int farEndPort(const char* readyVariable, const char* key) {
-  const char* ready = getenv(readyVariable);
-  if (ready == nullptr) return 0;
-  FILE* file = fopen(ready, "r");
-  if (file == nullptr) return 0;
-  char line[512];
-  int port = 0;
-  while (fgets(line, sizeof line, file))
-    if (strncmp(line, key, strlen(key)) == 0) port = atoi(line + strlen(key));
-  fclose(file);
-  return port;
+  std::string name = key;
+  if (!name.empty() && name.back() == '=') name.pop_back();
+  return ready_file::readyNumber(ready_file::readyValues(readyVariable), name);
 }
 
-FarEnd::FarEnd(int port) {
-  const SOCKET s = connectLoopback(port);
-  if (s != INVALID_SOCKET) socket_ = static_cast<unsigned>(s);
-}
+FarEnd::FarEnd(int port) { socket_ = loopback::connectLoopback(port); }
 
-FarEnd::~FarEnd() {
-  if (connected()) closesocket(socket_);
-}
+FarEnd::~FarEnd() { loopback::closeConnection(socket_); }
 
 void FarEnd::send(const std::string& bytes) {
-  ::send(socket_, bytes.data(), static_cast<int>(bytes.size()), 0);
+  loopback::sendAll(socket_, bytes.data(), bytes.size());
 }
 
 bool FarEnd::trySend(const std::string& bytes, unsigned waitMs) {
@@ -93,20 +55,13 @@ std::string FarEnd::receive(unsigned waitMs, size_t limit) {
   return received;
 }
 
-FarEndLines::FarEndLines(int controlPort) {
-  const SOCKET s = connectLoopback(controlPort);
-  if (s != INVALID_SOCKET) socket_ = static_cast<unsigned>(s);
-}
+FarEndLines::FarEndLines(int controlPort) { socket_ = loopback::connectLoopback(controlPort); }
 
-FarEndLines::~FarEndLines() {
-  if (connected()) closesocket(socket_);
-}
+FarEndLines::~FarEndLines() { loopback::closeConnection(socket_); }
 
 bool FarEndLines::request(const std::string& command, std::vector<std::string>* reply) {
   const std::string line = command + "\n";
-  if (::send(socket_, line.data(), static_cast<int>(line.size()), 0) !=
-      static_cast<int>(line.size()))
-    return false;
+  if (!loopback::sendAll(socket_, line.data(), line.size())) return false;
   // The far end answers at once; ten seconds is only against a hang.
   const DWORD start = GetTickCount();
   while (GetTickCount() - start < 10000) {
@@ -147,3 +102,5 @@ bool FarEndLines::set(const std::string& line, bool raised) {
   std::vector<std::string> reply;
   return request("set " + line + (raised ? " 1" : " 0"), &reply);
 }
+
+}  // namespace far_end

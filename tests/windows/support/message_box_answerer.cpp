@@ -1,6 +1,12 @@
 // Answering message boxes of the test's own process (see the header).
 #include "support/message_box_answerer.h"
 
+namespace message_box_answerer {
+
+using shown_box::findOwnDialog;
+using shown_box::loadBoxIcons;
+using shown_box::readShownBox;
+
 MessageBoxAnswerer::MessageBoxAnswerer(const char* caption, int button, DWORD timeoutMs)
     : MessageBoxAnswerer(std::vector<Answer>{{caption, button}}, timeoutMs) {}
 
@@ -37,3 +43,5 @@ void MessageBoxAnswerer::run(DWORD timeoutMs) {
     for (int i = 0; i < 500 && IsWindow(box); ++i) Sleep(10);
   }
 }
+
+}  // namespace message_box_answerer

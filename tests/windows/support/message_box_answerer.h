@@ -12,13 +12,15 @@
 
 #include "support/shown_box.h"
 
+namespace message_box_answerer {
+
 class MessageBoxAnswerer {
  public:
   struct Answer {
     std::string caption;
     int button;  // IDOK, IDYES, IDNO, IDCANCEL
   };
-  using Seen = SeenBox;
+  using Seen = shown_box::SeenBox;
 
   // One box.
   MessageBoxAnswerer(const char* caption, int button, DWORD timeoutMs = 10000);
@@ -44,3 +46,5 @@ class MessageBoxAnswerer {
   std::vector<Seen> seen_;
   std::thread thread_;
 };
+
+}  // namespace message_box_answerer

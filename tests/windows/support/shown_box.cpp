@@ -5,6 +5,8 @@
 #include <set>
 #include <vector>
 
+namespace shown_box {
+
 namespace {
 
 struct Search {
@@ -99,3 +101,5 @@ SeenBox readShownBox(HWND box) {
   seen.style = shownStyle(box);
   return seen;
 }
+
+}  // namespace shown_box

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace shown_box {
+
 struct SeenBox {
   std::string caption;
   std::string text;
@@ -31,3 +33,5 @@ SeenBox readShownBox(HWND box);
 // Loads the system icons a box may show. Call it on the test's thread before
 // any box can appear (the box readers' constructors do).
 void loadBoxIcons();
+
+}  // namespace shown_box

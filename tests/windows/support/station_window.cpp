@@ -5,10 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "app/main_window.h"
 #include "app/settings_file.h"
+
+namespace station_window {
 
 namespace {
 
@@ -84,27 +85,6 @@ RecordWindow::~RecordWindow() {
   delete state_;
 }
 
-ScratchFile::ScratchFile() {
-  char folder[MAX_PATH], name[MAX_PATH];
-  GetTempPathA(MAX_PATH, folder);
-  GetTempFileNameA(folder, "vyr", 0, name);
-  DeleteFileA(name);
-  path_ = name;
-}
-
-ScratchFile::~ScratchFile() { DeleteFileA(path_.c_str()); }
-
-void ScratchFile::write(const std::string& text) const {
-  std::ofstream(path_, std::ios::binary) << text;
-}
-
-std::string ScratchFile::read() const {
-  std::ifstream in(path_, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string iniValue(const std::string& iniPath, const char* section, const char* key) {
   char value[1024] = {};
   GetPrivateProfileStringA(section, key, "<absent>", value, sizeof value, iniPath.c_str());
@@ -115,13 +95,10 @@ void makeFolders(const std::vector<std::string>& folders) {
   for (const std::string& folder : folders) std::filesystem::create_directories(folder);
 }
 
-void removeTree(const std::string& folder) {
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-}
-
 void makeStationTree(const std::string& root, bool withRtems) {
   const std::string production = root + "vovede_production\\";
   makeFolders({production + "config", production + "fpga", production + "macros"});
   if (withRtems) makeFolders({production + "rtems"});
 }
+
+}  // namespace station_window

@@ -1,7 +1,7 @@
 // Test helpers for the station's main window and its files: the window made
 // in the test's own process (its record is reachable through the user data),
-// a fixture holding one, scratch files and folders, and reading an INI value
-// back.
+// a fixture holding one, a plain window carrying a fresh record, the
+// station's folder tree, and reading an INI value back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "state/app_state.h"
+
+namespace station_window {
 
 // Registers the main window class once per process.
 void ensureMainWindowClass();
@@ -49,23 +51,11 @@ class RecordWindow {
   AppState* state_ = nullptr;
 };
 
-// A new empty file name in the temporary folder, removed by the destructor.
-class ScratchFile {
- public:
-  ScratchFile();
-  ~ScratchFile();
-  const std::string& path() const { return path_; }
-  void write(const std::string& text) const;
-  std::string read() const;
-
- private:
-  std::string path_;
-};
-
 std::string iniValue(const std::string& iniPath, const char* section, const char* key);
 void makeFolders(const std::vector<std::string>& folders);
-void removeTree(const std::string& folder);
 
 // The station's folder tree below a root such as "c:\\zel\\"; without the
 // rtems folder when asked.
 void makeStationTree(const std::string& root, bool withRtems = true);
+
+}  // namespace station_window

@@ -1,9 +1,11 @@
 // Driving the file-open dialog (see the header). The name box is the Edit
 // inside ComboBoxEx32 > ComboBox; the file types are the combo box cmb1.
-#include "maintenance_bench/file_dialog_driver.h"
+#include "support/file_dialog_driver.h"
 
 #include <commdlg.h>
 #include <dlgs.h>
+
+namespace file_dialog_driver {
 
 namespace {
 
@@ -129,3 +131,5 @@ void FileDialogDriver::run(DWORD timeoutMs) {
     if (IsWindowEnabled(dialog)) break;
   PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
 }
+
+}  // namespace file_dialog_driver

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+namespace file_dialog_driver {
+
 struct DialogView {
   bool found = false;
   std::string caption;
@@ -41,3 +43,5 @@ class FileDialogDriver {
   DialogView view_;
   std::thread thread_;
 };
+
+}  // namespace file_dialog_driver

@@ -1,10 +1,12 @@
 // Scratch folders with the stand-in tool (see the header).
-#include "maintenance_bench/tool_folder.h"
+#include "support/tool_folder.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "support/scratch_folder.h"
+
+namespace tool_folder {
 
 namespace {
 
@@ -12,10 +14,6 @@ std::string testProgramFolder() {
   char path[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, path, MAX_PATH);
   return std::filesystem::path(path).parent_path().string() + "\\";
-}
-
-void writeBytes(const std::string& path, const std::string& contents) {
-  std::ofstream(path, std::ios::binary) << contents;
 }
 
 }  // namespace
@@ -40,32 +38,20 @@ ToolFolder::~ToolFolder() {
   // a folder in use cannot be removed; an ended tool's file may stay in use
   // for a moment.
   SetCurrentDirectoryA(startFolder_.c_str());
-  removeFolderTree(root_);
-}
-
-void removeFolderTree(const std::string& folder) {
-  const DWORD start = GetTickCount();
-  std::error_code error;
-  while (std::filesystem::remove_all(folder, error), std::filesystem::exists(folder)) {
-    if (GetTickCount() - start > 5000) {
-      fprintf(stderr, "could not remove %s; remove it by hand\n", folder.c_str());
-      return;
-    }
-    Sleep(50);
-  }
+  scratch_folder::removeFolderTree(root_);
 }
 
 void ToolFolder::installTool(const char* name, const std::string& behaviour) const {
   const std::string source = testProgramFolder() + "maintenance_test_tool.exe";
   CopyFileA(source.c_str(), (tools_ + name).c_str(), FALSE);
-  writeBytes(tools_ + "tool_behaviour.txt", behaviour);
+  scratch_folder::writeWholeFile(tools_ + "tool_behaviour.txt", behaviour);
 }
 
 std::string ToolFolder::writeFile(const std::string& relativePath,
                                   const std::string& contents) const {
   const std::string path = files_ + relativePath;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  writeBytes(path, contents);
+  scratch_folder::writeWholeFile(path, contents);
   return path;
 }
 
@@ -93,3 +79,5 @@ void endProcess(DWORD processId) {
   WaitForSingleObject(process, 5000);
   CloseHandle(process);
 }
+
+}  // namespace tool_folder

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+namespace tool_folder {
+
 struct ToolRun {
   std::string commandLine;  // as the tool's GetCommandLineA gave it
   DWORD processId = 0;
@@ -23,7 +25,7 @@ class ToolFolder {
   const std::string& tools() const { return tools_; }  // ends with a backslash
   const std::string& files() const { return files_; }  // ends with a backslash
 
-  // Copies the stand-in tool as tools() + name; behaviour: "exit N" or "hang".
+  // Copies the stand-in tool (stand_in_tool.cpp) as tools() + name; behaviour: "exit N" or "hang".
   void installTool(const char* name, const std::string& behaviour = "exit 0") const;
   // Writes files() + relativePath (sub-folders created); returns the full path.
   std::string writeFile(const std::string& relativePath,
@@ -36,10 +38,8 @@ class ToolFolder {
   std::string root_, tools_, files_;
 };
 
-// Removes a folder and everything in it, retrying for a few seconds while
-// something still holds it.
-void removeFolderTree(const std::string& folder);
-
 bool processIsAlive(DWORD processId);
 // Ends a process this test started and waits for it to go.
 void endProcess(DWORD processId);
+
+}  // namespace tool_folder

@@ -11,6 +11,8 @@
 #include "serial/terminal.h"
 #include "state/app_state.h"
 
+namespace terminal_window {
+
 class TerminalWindow {
  public:
   TerminalWindow(int width, int height) {
@@ -78,3 +80,5 @@ class TerminalWindow {
   HWND window_ = nullptr;
   std::vector<SIZE> sizes_;
 };
+
+}  // namespace terminal_window

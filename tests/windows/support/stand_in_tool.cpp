@@ -1,8 +1,9 @@
-// A stand-in for ncftpput.exe and tftp.exe in the maintenance tests, copied
-// under those names into a test folder. It writes its command line and
+// The program maintenance_test_tool: a stand-in for ncftpput.exe and
+// tftp.exe in the maintenance tests, copied under those names into a test
+// folder (tool_folder.h). It writes its command line and
 // process id to tool_record.txt beside itself, then does what
 // tool_behaviour.txt beside itself says: "exit N" ends with exit code N,
-// "hang" waits (at most two minutes, so it can never outlive the bench).
+// "hang" waits (at most two minutes, so it can never outlive the tests).
 // Without that file it ends with 0.
 #include <windows.h>
 

@@ -1,6 +1,7 @@
 // Helpers of the production dialog tests: the lamp window class, the button
 // type masks of their template tables (support/dialog_layout.h), and an
 // operator thread that works a modal dialog while the test thread shows it.
+// Header only: the test program names the lamp library (VYR_KVDLG_PATH).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,9 +13,10 @@
 #include <vector>
 
 #include "support/dialog_layout.h"
-#include "support/message_box_answerer.h"
+#include "support/scratch_folder.h"
+#include "support/shown_box.h"
 
-namespace production_test {
+namespace production_dialogs {
 
 constexpr char kLampClass[] = "KVDLG_LEDWindowClass";
 
@@ -30,12 +32,7 @@ inline LRESULT CALLBACK standInLampProc(HWND lamp, UINT message, WPARAM wParam, 
 }
 
 // The simulation library's path in this build tree, as Wine sees it.
-inline std::string dialogsLibraryPath() {
-  std::string path = "Z:" + std::string(VYR_KVDLG_PATH);
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
+inline std::string dialogsLibraryPath() { return scratch_folder::windowsPath(VYR_KVDLG_PATH); }
 
 // Makes the lamp class available the way the station gets it: by loading
 // kvdlg32.dll. Says where the class came from; an empty text means the
@@ -78,7 +75,7 @@ inline ModalRun runModal(const char* caption, const std::function<INT_PTR()>& op
   std::thread operatorThread([&] {
     HWND dialog = nullptr;
     while (dialog == nullptr && GetTickCount() - start < 5000) {
-      dialog = findOwnDialog(caption);
+      dialog = shown_box::findOwnDialog(caption);
       if (dialog == nullptr) Sleep(2);
     }
     if (dialog == nullptr) return;
@@ -120,4 +117,4 @@ inline bool waitUntilClosed(HWND dialog) {
   return false;
 }
 
-}  // namespace production_test
+}  // namespace production_dialogs
