@@ -308,7 +308,7 @@ TEST_F(SerialSettingsDialog, ChosenFontChangesTheCellAndStaysAfterCancel) {
 }
 
 TEST_F(SerialSettingsDialog, EvenParityWithOneStopBitReachesTheOpenPort) {
-  if (farEndPort() == 0) GTEST_SKIP() << "no far end on this bench (host tree not built)";
+  if (farEndPort() == 0) GTEST_SKIP() << "no far end (host tree not built)";
   FarEnd controller(farEndPort());
   ASSERT_TRUE(controller.connected());
   open("[Serial Port]\r\nPort=2\r\nBaudRate=9600\r\nParity=0\r\nStopBits=2\r\n");

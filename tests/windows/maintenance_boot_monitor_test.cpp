@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "expect/boot_monitor.h"
 #include "maintenance/boot_monitor_ops.h"
 #include "support/box_watcher.h"
 #include "support/station_window.h"
@@ -59,60 +60,69 @@ class WaitCursorWatch {
   std::thread thread_;
 };
 
-struct OperationRow {
-  const char* name;
-  void (*operation)(HWND);
-  const char* firstLine;  // the terminal line up to its "\r\n"
-  DWORD leastMs;          // the sum of its pauses
-  const char* image;      // the standard image it sends, or null
-};
+// The station's operation that a menu command runs.
+using Operation = void (*)(HWND);
+Operation operationFor(int menuId) {
+  switch (menuId) {
+    case 1100:
+      return loadFirmwareToRam;
+    case 1110:
+      return runFirmwareFromRam;
+    case 1120:
+      return copyFirmwareToFlash;
+    case 1130:
+      return loadFpgaImageToRam;
+    case 1140:
+      return copyFpgaImageToFlash;
+    case 1300:
+      return resetFlashConfig;
+  }
+  return nullptr;
+}
 
 TEST(BootMonitorOperations, ShowTheirLineKeepTheirPausesAndSendTheirImage) {
-  const OperationRow rows[] = {
-      {"1100", loadFirmwareToRam, "Loading firmware to controller ram", 1000, "rtems-vovede.hex"},
-      {"1110", runFirmwareFromRam, "Running firmware from controller ram", 4000, nullptr},
-      {"1120", copyFirmwareToFlash, "Copying firmware to controller flash", 0, nullptr},
-      {"1130", loadFpgaImageToRam, "Loading FPGA image to controller ram", 1000,
-       "gatefab-vovede.hex"},
-      {"1140", copyFpgaImageToFlash, "Copying FPGA image to controller flash", 0, nullptr},
-      {"1300", resetFlashConfig, "Resetting controller config to factory default", 1000, nullptr},
-  };
-  for (const OperationRow& row : rows) {
-    ToolFolder bench;
-    bench.installTool("tftp.exe");
+  for (const boot_monitor::Command& command : boot_monitor::commands()) {
+    SCOPED_TRACE(command.name);
+    const Operation operation = operationFor(command.menuId);
+    ASSERT_NE(operation, nullptr);
+    const std::string terminalLine = command.terminalLine;
+    const std::string firstLine = terminalLine.substr(0, terminalLine.find("\r\n"));
+    const DWORD leastMs = boot_monitor::pausesMs(command);
+    ToolFolder tools;
+    tools.installTool("tftp.exe");
     RecordWindow window(ScratchFile().path());
     AppState& state = window.state();
-    state.folders.exePath = bench.tools();
+    state.folders.exePath = tools.tools();
     state.options.controllerIp = "127.0.0.1";
-    state.folders.rtemsPath = bench.files();
-    if (row.image != nullptr) bench.writeFile(row.image);
+    state.folders.rtemsPath = tools.files();
+    const char* image = command.imageName;
+    if (image != nullptr) tools.writeFile(image);
 
     HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
     SetCursor(arrow);
     BoxWatcher watcher;
     WaitCursorWatch cursor;
     const DWORD start = timeGetTime();
-    row.operation(window.hwnd());
+    operation(window.hwnd());
     const DWORD elapsed = timeGetTime() - start;
 
     // Only the operations with pauses last long enough to be watched.
-    if (row.leastMs > 0) {
-      EXPECT_TRUE(cursor.seen()) << row.name << ": no wait cursor";
+    if (leastMs > 0) {
+      EXPECT_TRUE(cursor.seen()) << "no wait cursor";
     }
-    EXPECT_GE(elapsed, row.leastMs) << row.name;
-    EXPECT_EQ(GetCursor(), arrow) << row.name << ": cursor not given back";
-    EXPECT_EQ(std::string(state.terminal.screen, strlen(row.firstLine)), row.firstLine) << row.name;
-    EXPECT_EQ(std::string(state.terminal.screen + kScreenColumns, 6), "PMON> ") << row.name;
-    EXPECT_EQ(state.terminal.cursorRow, 1) << row.name;
-    EXPECT_EQ(state.terminal.cursorColumn, 6) << row.name;
-    EXPECT_TRUE(watcher.seen().empty()) << row.name << ": " << watcher.seen()[0].text;
-    if (row.image != nullptr) {
-      ASSERT_TRUE(bench.lastRun()) << row.name << ": no image transfer";
-      EXPECT_EQ(bench.lastRun()->commandLine, "\"" + bench.tools() + "tftp.exe\" 127.0.0.1 put \"" +
-                                                  bench.files() + row.image + "\"")
-          << row.name;
+    EXPECT_GE(elapsed, leastMs);
+    EXPECT_EQ(GetCursor(), arrow) << "cursor not given back";
+    EXPECT_EQ(std::string(state.terminal.screen, firstLine.size()), firstLine);
+    EXPECT_EQ(std::string(state.terminal.screen + kScreenColumns, 6), "PMON> ");
+    EXPECT_EQ(state.terminal.cursorRow, 1);
+    EXPECT_EQ(state.terminal.cursorColumn, 6);
+    EXPECT_TRUE(watcher.seen().empty()) << watcher.seen()[0].text;
+    if (image != nullptr) {
+      ASSERT_TRUE(tools.lastRun()) << "no image transfer";
+      EXPECT_EQ(tools.lastRun()->commandLine, "\"" + tools.tools() + "tftp.exe\" 127.0.0.1 put \"" +
+                                                  tools.files() + image + "\"");
     } else {
-      EXPECT_FALSE(bench.lastRun()) << row.name << ": a transfer was started";
+      EXPECT_FALSE(tools.lastRun()) << "a transfer was started";
     }
   }
 }

@@ -27,7 +27,7 @@ namespace {
 
 class FirmwareVersion : public ::testing::Test {
  protected:
-  void SetUp() override { window_.state().folders.rtemsPath = bench_.files() + "rtems\\"; }
+  void SetUp() override { window_.state().folders.rtemsPath = toolFolder_.files() + "rtems\\"; }
 
   // The one box shown, as "caption: text". While it is up, the version file
   // must be closed again: only then can it be opened without sharing.
@@ -52,7 +52,7 @@ class FirmwareVersion : public ::testing::Test {
     return boxes[0].caption + ": " + boxes[0].text;
   }
 
-  ToolFolder bench_;
+  ToolFolder toolFolder_;
   RecordWindow window_{ScratchFile().path()};
 };
 
@@ -71,13 +71,13 @@ TEST_F(FirmwareVersion, ShowsTheFirstLineOfTheVersionFile) {
       {"empty file: nothing after the label", "", ""},
   };
   for (const VersionRow& row : rows) {
-    bench_.writeFile("rtems\\version.txt", row.contents);
+    toolFolder_.writeFile("rtems\\version.txt", row.contents);
     EXPECT_EQ(show(), "VYR-ETH Firmware: RTEMS firmware version: " + row.shown) << row.name;
   }
 }
 
 TEST_F(FirmwareVersion, MissingFileIsReportedWithItsFullPath) {
-  EXPECT_EQ(show(), "Error: Error opening " + bench_.files() +
+  EXPECT_EQ(show(), "Error: Error opening " + toolFolder_.files() +
                         "rtems\\version.txt. Check the application paths in \"Tools | Options\".");
 }
 

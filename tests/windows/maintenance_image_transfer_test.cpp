@@ -29,13 +29,13 @@ namespace {
 class ImageTransfer : public ::testing::Test {
  protected:
   void SetUp() override {
-    state().folders.exePath = bench_.tools();
+    state().folders.exePath = toolFolder_.tools();
     state().options.controllerIp = "127.0.0.1";
-    state().folders.rtemsPath = bench_.files() + "rtems\\";
-    startFolder_ = bench_.files() + "start\\";
+    state().folders.rtemsPath = toolFolder_.files() + "rtems\\";
+    startFolder_ = toolFolder_.files() + "start\\";
     CreateDirectoryA(startFolder_.c_str(), nullptr);
     state().folders.lastUsedPath = startFolder_;
-    bench_.installTool("tftp.exe");
+    toolFolder_.installTool("tftp.exe");
   }
   AppState& state() const { return window_.state(); }
 
@@ -56,10 +56,10 @@ class ImageTransfer : public ::testing::Test {
     return boxes_[0].caption + ": " + boxes_[0].text;
   }
   std::string tftpLine(const std::string& localPath) const {
-    return "\"" + bench_.tools() + "tftp.exe\" 127.0.0.1 put \"" + localPath + "\"";
+    return "\"" + toolFolder_.tools() + "tftp.exe\" 127.0.0.1 put \"" + localPath + "\"";
   }
 
-  ToolFolder bench_;
+  ToolFolder toolFolder_;
   RecordWindow window_{ScratchFile().path()};
   std::string startFolder_;
   DialogView dialog_;
@@ -67,26 +67,26 @@ class ImageTransfer : public ::testing::Test {
 };
 
 TEST_F(ImageTransfer, NormalModeSendsTheStandardImageWithoutAsking) {
-  const std::string image = bench_.writeFile("rtems\\rtems-vovede.hex");
+  const std::string image = toolFolder_.writeFile("rtems\\rtems-vovede.hex");
   EXPECT_EQ(transfer(""), 0);
   EXPECT_FALSE(dialog_.found) << "a dialog was shown";
   EXPECT_TRUE(boxes_.empty()) << boxes_[0].text;
-  ASSERT_TRUE(bench_.lastRun());
-  EXPECT_EQ(bench_.lastRun()->commandLine, tftpLine(image));
+  ASSERT_TRUE(toolFolder_.lastRun());
+  EXPECT_EQ(toolFolder_.lastRun()->commandLine, tftpLine(image));
   EXPECT_EQ(state().folders.lastUsedPath, startFolder_);
 }
 
 TEST_F(ImageTransfer, NormalModeReportsAMissingStandardImage) {
   EXPECT_EQ(transfer(""), 1);
-  EXPECT_EQ(onlyBox(), "Error: Test macro " + bench_.files() +
+  EXPECT_EQ(onlyBox(), "Error: Test macro " + toolFolder_.files() +
                            "rtems\\rtems-vovede.hex not found. Check the application paths "
                            "in \"Tools | Options\".");
-  EXPECT_FALSE(bench_.lastRun());
+  EXPECT_FALSE(toolFolder_.lastRun());
 }
 
 TEST_F(ImageTransfer, DeveloperModeSendsTheChosenFileAndRemembersItsFolder) {
   state().options.developerMode = true;
-  const std::string chosen = bench_.writeFile("images\\test\\fw2.hex");
+  const std::string chosen = toolFolder_.writeFile("images\\test\\fw2.hex");
   EXPECT_EQ(transfer(chosen), 0);
 
   ASSERT_TRUE(dialog_.found);
@@ -97,39 +97,39 @@ TEST_F(ImageTransfer, DeveloperModeSendsTheChosenFileAndRemembersItsFolder) {
   EXPECT_EQ(dialog_.filter, "S-Record Files (*.hex)");
   EXPECT_EQ(dialog_.filterList, "S-Record Files (*.hex)|Text Files (*.txt)|All Files (*.*)");
 
-  ASSERT_TRUE(bench_.lastRun());
-  EXPECT_EQ(bench_.lastRun()->commandLine, tftpLine(chosen));
-  EXPECT_EQ(state().folders.lastUsedPath, bench_.files() + "images\\test\\");
+  ASSERT_TRUE(toolFolder_.lastRun());
+  EXPECT_EQ(toolFolder_.lastRun()->commandLine, tftpLine(chosen));
+  EXPECT_EQ(state().folders.lastUsedPath, toolFolder_.files() + "images\\test\\");
   EXPECT_TRUE(boxes_.empty()) << boxes_[0].text;
 }
 
 TEST_F(ImageTransfer, DeveloperModeCancelledSendsNothing) {
   state().options.developerMode = true;
-  bench_.writeFile("rtems\\rtems-vovede.hex");
+  toolFolder_.writeFile("rtems\\rtems-vovede.hex");
   EXPECT_EQ(transfer(""), 1);
   EXPECT_TRUE(dialog_.found);
-  EXPECT_FALSE(bench_.lastRun()) << "a tool was started";
+  EXPECT_FALSE(toolFolder_.lastRun()) << "a tool was started";
   EXPECT_EQ(state().folders.lastUsedPath, startFolder_);
   EXPECT_TRUE(boxes_.empty()) << boxes_[0].text;
 }
 
 TEST_F(ImageTransfer, DeveloperModeDialogRefusesAFileThatDoesNotExist) {
   state().options.developerMode = true;
-  bench_.writeFile("images\\fw2.hex");
-  EXPECT_EQ(transfer(bench_.files() + "images\\missing.hex"), 1);
+  toolFolder_.writeFile("images\\fw2.hex");
+  EXPECT_EQ(transfer(toolFolder_.files() + "images\\missing.hex"), 1);
   EXPECT_TRUE(dialog_.refused) << "the dialog took a missing file";
-  EXPECT_FALSE(bench_.lastRun()) << "a tool was started";
+  EXPECT_FALSE(toolFolder_.lastRun()) << "a tool was started";
   EXPECT_EQ(state().folders.lastUsedPath, startFolder_);
   EXPECT_TRUE(boxes_.empty()) << boxes_[0].text;
 }
 
 TEST_F(ImageTransfer, DeveloperModeRemembersTheFolderEvenWhenTheTransferFails) {
   state().options.developerMode = true;
-  bench_.installTool("tftp.exe", "exit 3");
-  const std::string chosen = bench_.writeFile("images\\fw3.hex");
+  toolFolder_.installTool("tftp.exe", "exit 3");
+  const std::string chosen = toolFolder_.writeFile("images\\fw3.hex");
   EXPECT_EQ(transfer(chosen), 1);
   EXPECT_EQ(onlyBox(), "Error: Tftp returned error 3");
-  EXPECT_EQ(state().folders.lastUsedPath, bench_.files() + "images\\");
+  EXPECT_EQ(state().folders.lastUsedPath, toolFolder_.files() + "images\\");
 }
 
 TEST(LastUsedPath, IsReplacedByACopyOfTheFolder) {

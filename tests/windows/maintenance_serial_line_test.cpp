@@ -113,7 +113,7 @@ constexpr int32_t kLateMs = 250;
 class BootMonitorLine : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (farEndPort() == 0) GTEST_SKIP() << "no far end on this bench (host tree not built)";
+    if (farEndPort() == 0) GTEST_SKIP() << "no far end (host tree not built)";
     window_ = createQuietMainWindow("[Serial Port]\r\nPort=2\r\n");
     ASSERT_NE(window_, nullptr);
   }
@@ -153,14 +153,14 @@ TEST_F(BootMonitorLine, CommandsGoOutExactlyWithTheirPauses) {
 
   FarEnd controller(farEndPort());
   ASSERT_TRUE(controller.connected());
-  ToolFolder bench;
-  bench.installTool("tftp.exe");
+  ToolFolder tools;
+  tools.installTool("tftp.exe");
   AppState* state = appStateOf(window_);
-  state->folders.exePath = bench.tools();
-  state->folders.rtemsPath = bench.files();
+  state->folders.exePath = tools.tools();
+  state->folders.rtemsPath = tools.files();
   state->options.controllerIp = "127.0.0.1";
-  bench.writeFile("rtems-vovede.hex");
-  bench.writeFile("gatefab-vovede.hex");
+  tools.writeFile("rtems-vovede.hex");
+  tools.writeFile("gatefab-vovede.hex");
 
   SendMessageA(window_, WM_COMMAND, IDM_CONNECT, 0);
   ASSERT_TRUE(state->port.connected);
@@ -169,7 +169,7 @@ TEST_F(BootMonitorLine, CommandsGoOutExactlyWithTheirPauses) {
   BoxWatcher watcher;
 
   for (const CommandRow& row : rows) {
-    DeleteFileA((bench.tools() + "tool_record.txt").c_str());
+    DeleteFileA((tools.tools() + "tool_record.txt").c_str());
     serial_write_stamps::take();
     SendMessageA(window_, WM_COMMAND, row.id, 0);
     const DWORD returnedAt = timeGetTime();
@@ -197,9 +197,9 @@ TEST_F(BootMonitorLine, CommandsGoOutExactlyWithTheirPauses) {
     }
 
     if (row.image != nullptr) {
-      ASSERT_TRUE(bench.lastRun()) << row.name << ": no image transfer";
-      EXPECT_EQ(bench.lastRun()->commandLine, "\"" + bench.tools() + "tftp.exe\" 127.0.0.1 put \"" +
-                                                  bench.files() + row.image + "\"")
+      ASSERT_TRUE(tools.lastRun()) << row.name << ": no image transfer";
+      EXPECT_EQ(tools.lastRun()->commandLine, "\"" + tools.tools() + "tftp.exe\" 127.0.0.1 put \"" +
+                                                  tools.files() + row.image + "\"")
           << row.name;
     }
   }

@@ -33,14 +33,14 @@ struct DeadlineRun {
 };
 
 // One upload on its own thread, with its own window and record.
-DeadlineRun runPastTheDeadline(const ToolFolder& bench, bool ftp) {
+DeadlineRun runPastTheDeadline(const ToolFolder& tools, bool ftp) {
   RecordWindow window(ScratchFile().path());
-  window.state().folders.exePath = bench.tools();
+  window.state().folders.exePath = tools.tools();
   window.state().options.controllerIp = "127.0.0.1";
   DeadlineRun run;
   const DWORD start = GetTickCount();
-  run.result = ftp ? runFtpUpload(window.hwnd(), bench.files(), "a.hex", "/update")
-                   : runTftpUpload(window.hwnd(), bench.files(), "a.hex");
+  run.result = ftp ? runFtpUpload(window.hwnd(), tools.files(), "a.hex", "/update")
+                   : runTftpUpload(window.hwnd(), tools.files(), "a.hex");
   run.elapsedMs = GetTickCount() - start;
   return run;
 }

@@ -29,7 +29,7 @@ const char kCheckPaths[] = ". Check the application paths in \"Tools | Options\"
 class TransferTools : public ::testing::Test {
  protected:
   void SetUp() override {
-    window_.state().folders.exePath = bench_.tools();
+    window_.state().folders.exePath = toolFolder_.tools();
     window_.state().options.controllerIp = "127.0.0.1";
   }
   HWND window() const { return window_.hwnd(); }
@@ -38,8 +38,8 @@ class TransferTools : public ::testing::Test {
   // Runs one tool the way its callers do, with every box answered.
   int run(bool ftp, const std::string& fileName, const std::string& remoteFolder = "/update") {
     BoxWatcher watcher;
-    const int result = ftp ? runFtpUpload(window(), bench_.files(), fileName, remoteFolder)
-                           : runTftpUpload(window(), bench_.files(), fileName);
+    const int result = ftp ? runFtpUpload(window(), toolFolder_.files(), fileName, remoteFolder)
+                           : runTftpUpload(window(), toolFolder_.files(), fileName);
     boxes_ = watcher.seen();
     return result;
   }
@@ -51,94 +51,96 @@ class TransferTools : public ::testing::Test {
     return boxes_[0].caption + ": " + boxes_[0].text;
   }
 
-  ToolFolder bench_;
+  ToolFolder toolFolder_;
   RecordWindow window_{ScratchFile().path()};
   std::vector<SeenBox> boxes_;
 };
 
 TEST_F(TransferTools, ToolsReceiveTheirExactCommandLines) {
-  bench_.installTool("ncftpput.exe");
-  bench_.installTool("tftp.exe");
-  bench_.writeFile("vovede5084_axis8.hex");
-  bench_.writeFile("rtems-vovede.hex");
+  toolFolder_.installTool("ncftpput.exe");
+  toolFolder_.installTool("tftp.exe");
+  toolFolder_.writeFile("vovede5084_axis8.hex");
+  toolFolder_.writeFile("rtems-vovede.hex");
 
   ASSERT_EQ(run(true, "vovede5084_axis8.hex", "/update"), 0) << onlyBox();
   EXPECT_TRUE(boxes_.empty()) << onlyBox();
-  ASSERT_TRUE(bench_.lastRun());
-  EXPECT_EQ(bench_.lastRun()->commandLine, "\"" + bench_.tools() +
-                                               "ncftpput.exe\" 127.0.0.1 /update \"" +
-                                               bench_.files() + "vovede5084_axis8.hex\"");
+  ASSERT_TRUE(toolFolder_.lastRun());
+  EXPECT_EQ(toolFolder_.lastRun()->commandLine, "\"" + toolFolder_.tools() +
+                                                    "ncftpput.exe\" 127.0.0.1 /update \"" +
+                                                    toolFolder_.files() + "vovede5084_axis8.hex\"");
 
   ASSERT_EQ(run(false, "rtems-vovede.hex"), 0) << onlyBox();
   EXPECT_TRUE(boxes_.empty()) << onlyBox();
-  EXPECT_EQ(bench_.lastRun()->commandLine, "\"" + bench_.tools() + "tftp.exe\" 127.0.0.1 put \"" +
-                                               bench_.files() + "rtems-vovede.hex\"");
+  EXPECT_EQ(toolFolder_.lastRun()->commandLine, "\"" + toolFolder_.tools() +
+                                                    "tftp.exe\" 127.0.0.1 put \"" +
+                                                    toolFolder_.files() + "rtems-vovede.hex\"");
 }
 
 TEST_F(TransferTools, MissingToolIsReportedBeforeTheLocalFileIsLookedAt) {
   for (bool ftp : {true, false}) {
-    const std::string tool = bench_.tools() + (ftp ? "ncftpput.exe" : "tftp.exe");
+    const std::string tool = toolFolder_.tools() + (ftp ? "ncftpput.exe" : "tftp.exe");
     EXPECT_EQ(run(ftp, "missing.hex"), 1);
     EXPECT_EQ(onlyBox(), "Error: File not found " + tool + kCheckPaths);
   }
 }
 
 TEST_F(TransferTools, MissingLocalFileIsATestMacroWhateverItIs) {
-  bench_.installTool("ncftpput.exe");
-  bench_.installTool("tftp.exe");
+  toolFolder_.installTool("ncftpput.exe");
+  toolFolder_.installTool("tftp.exe");
   EXPECT_EQ(run(true, "vovede5084.hex"), 1);
   EXPECT_EQ(onlyBox(),
-            "Error: Test macro " + bench_.files() + "vovede5084.hex not found" + kCheckPaths);
+            "Error: Test macro " + toolFolder_.files() + "vovede5084.hex not found" + kCheckPaths);
   EXPECT_EQ(run(false, "rtems-vovede.hex"), 1);
-  EXPECT_EQ(onlyBox(),
-            "Error: Test macro " + bench_.files() + "rtems-vovede.hex not found" + kCheckPaths);
-  EXPECT_FALSE(bench_.lastRun()) << "a tool was started";
+  EXPECT_EQ(onlyBox(), "Error: Test macro " + toolFolder_.files() + "rtems-vovede.hex not found" +
+                           kCheckPaths);
+  EXPECT_FALSE(toolFolder_.lastRun()) << "a tool was started";
 }
 
 TEST_F(TransferTools, NonZeroExitCodeIsReportedWithTheToolsName) {
-  bench_.writeFile("a.hex");
-  bench_.installTool("ncftpput.exe", "exit 3");
-  bench_.installTool("tftp.exe", "exit 3");
+  toolFolder_.writeFile("a.hex");
+  toolFolder_.installTool("ncftpput.exe", "exit 3");
+  toolFolder_.installTool("tftp.exe", "exit 3");
   EXPECT_EQ(run(true, "a.hex"), 1);
   EXPECT_EQ(onlyBox(), "Error: Ncftpput returned error 3");
   EXPECT_EQ(run(false, "a.hex"), 1);
   EXPECT_EQ(onlyBox(), "Error: Tftp returned error 3");
-  bench_.installTool("tftp.exe", "exit 4294967295");
+  toolFolder_.installTool("tftp.exe", "exit 4294967295");
   EXPECT_EQ(run(false, "a.hex"), 1);
   EXPECT_EQ(onlyBox(), "Error: Tftp returned error 4294967295");
 }
 
 TEST_F(TransferTools, ToolThatCannotStartIsReportedWithTheSystemError) {
-  bench_.writeFile("a.hex");
-  std::ofstream(bench_.tools() + "tftp.exe", std::ios::binary) << "not a program";
+  toolFolder_.writeFile("a.hex");
+  std::ofstream(toolFolder_.tools() + "tftp.exe", std::ios::binary) << "not a program";
   EXPECT_EQ(run(false, "a.hex"), 1);
   EXPECT_EQ(onlyBox().rfind("Error: CreateProcess() failed with error ", 0), 0u) << onlyBox();
 }
 
 TEST_F(TransferTools, CommandLineMustFitTheBufferWithItsTerminator) {
-  bench_.installTool("ncftpput.exe");
-  bench_.writeFile("a.hex");
+  toolFolder_.installTool("ncftpput.exe");
+  toolFolder_.writeFile("a.hex");
   const std::string fixedPart =
-      "\"" + bench_.tools() + "ncftpput.exe\" 127.0.0.1  \"" + bench_.files() + "a.hex\"";
+      "\"" + toolFolder_.tools() + "ncftpput.exe\" 127.0.0.1  \"" + toolFolder_.files() + "a.hex\"";
   const std::string fitting = "/" + std::string(1039 - fixedPart.size() - 1, 'f');
 
   ASSERT_EQ(run(true, "a.hex", fitting), 0) << onlyBox();
-  ASSERT_TRUE(bench_.lastRun());
-  EXPECT_EQ(bench_.lastRun()->commandLine, "\"" + bench_.tools() + "ncftpput.exe\" 127.0.0.1 " +
-                                               fitting + " \"" + bench_.files() + "a.hex\"");
-  EXPECT_EQ(bench_.lastRun()->commandLine.size(), 1039u);
-  DeleteFileA((bench_.tools() + "tool_record.txt").c_str());
+  ASSERT_TRUE(toolFolder_.lastRun());
+  EXPECT_EQ(toolFolder_.lastRun()->commandLine, "\"" + toolFolder_.tools() +
+                                                    "ncftpput.exe\" 127.0.0.1 " + fitting + " \"" +
+                                                    toolFolder_.files() + "a.hex\"");
+  EXPECT_EQ(toolFolder_.lastRun()->commandLine.size(), 1039u);
+  DeleteFileA((toolFolder_.tools() + "tool_record.txt").c_str());
 
   EXPECT_EQ(run(true, "a.hex", fitting + "f"), 1);
-  EXPECT_EQ(onlyBox(), "Error: Command line for " + bench_.tools() +
+  EXPECT_EQ(onlyBox(), "Error: Command line for " + toolFolder_.tools() +
                            "ncftpput.exe is too long: 1040 characters, at most 1039");
-  EXPECT_FALSE(bench_.lastRun()) << "the tool was started";
+  EXPECT_FALSE(toolFolder_.lastRun()) << "the tool was started";
 }
 
 TEST_F(TransferTools, AddressThatWouldChangeTheArgumentsIsRefused) {
-  bench_.installTool("ncftpput.exe");
-  bench_.installTool("tftp.exe");
-  bench_.writeFile("a.hex");
+  toolFolder_.installTool("ncftpput.exe");
+  toolFolder_.installTool("tftp.exe");
+  toolFolder_.writeFile("a.hex");
   const char kBlank[] =
       "Error: Invalid controller address: it must not contain white space or double quotes. "
       "Check the IP address in \"Tools | Options\".";
@@ -166,7 +168,7 @@ TEST_F(TransferTools, AddressThatWouldChangeTheArgumentsIsRefused) {
       EXPECT_EQ(onlyBox(), row.box) << "[" << row.address << "]";
     }
   }
-  EXPECT_FALSE(bench_.lastRun()) << "a tool was started";
+  EXPECT_FALSE(toolFolder_.lastRun()) << "a tool was started";
 }
 
 // An ended process can be opened by its id only while some handle still
@@ -184,12 +186,12 @@ bool processIsReleased(DWORD processId, DWORD withinMs) {
 }
 
 TEST_F(TransferTools, ChildHandlesAreClosedAfterEachRun) {
-  bench_.writeFile("a.hex");
+  toolFolder_.writeFile("a.hex");
   for (const char* behaviour : {"exit 0", "exit 3"}) {
-    bench_.installTool("tftp.exe", behaviour);
+    toolFolder_.installTool("tftp.exe", behaviour);
     run(false, "a.hex");
-    ASSERT_TRUE(bench_.lastRun()) << behaviour;
-    EXPECT_TRUE(processIsReleased(bench_.lastRun()->processId, 5000))
+    ASSERT_TRUE(toolFolder_.lastRun()) << behaviour;
+    EXPECT_TRUE(processIsReleased(toolFolder_.lastRun()->processId, 5000))
         << behaviour << ": the ended tool is still held";
   }
 }

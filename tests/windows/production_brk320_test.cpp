@@ -340,8 +340,11 @@ TEST_F(Brk320Dialog, FailedOpenShowsItsBoxAndTheLampFails) {
       EXPECT_EQ(lampOf(dialog_, 6), 2u) << row.name << ": not tested, so not a pass";
       EXPECT_EQ(reportOf(dialog_).rfind("Testing axis #6\r\n", 0), 0u)
           << row.name << ": the report of the earlier test stays";
-      for (int axis = 1; axis <= 8; ++axis)
-        if (axis != 6) EXPECT_EQ(lampOf(dialog_, axis), 0u) << row.name << ": axis " << axis;
+      for (int axis = 1; axis <= 8; ++axis) {
+        if (axis != 6) {
+          EXPECT_EQ(lampOf(dialog_, axis), 0u) << row.name << ": axis " << axis;
+        }
+      }
     } else {
       press(6);
       EXPECT_EQ(controller.calls.back(), "KVClose 7") << row.name;

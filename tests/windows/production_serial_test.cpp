@@ -156,7 +156,7 @@ TEST_F(AdjustmentTemplates, PotDialogIsBuiltFromItsTemplate) {
 class ProductionLine : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (farEndPort() == 0) GTEST_SKIP() << "no far end on this bench (host tree not built)";
+    if (farEndPort() == 0) GTEST_SKIP() << "no far end (host tree not built)";
     controller_.reset(new FarEnd(farEndPort()));
     ASSERT_TRUE(controller_->connected()) << "no far end on port " << farEndPort();
     window_ = createQuietMainWindow("[Serial Port]\r\nPort=2\r\n");
@@ -402,7 +402,7 @@ TEST_F(ProductionLine, DacTestStartsAndStopsThePattern) {
 }
 
 TEST(DacTest, TogglesWithoutAPortAndSendsNothing) {
-  if (farEndPort() == 0) GTEST_SKIP() << "no far end on this bench (host tree not built)";
+  if (farEndPort() == 0) GTEST_SKIP() << "no far end (host tree not built)";
   FarEnd controller(farEndPort());
   ASSERT_TRUE(controller.connected());
   HWND window = createQuietMainWindow("[Serial Port]\r\nPort=2\r\n");

@@ -65,7 +65,7 @@ void expectWaitedItsBound(long long tookMs, uint32_t boundMs, const std::string&
 class SerialLine : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (farEndPort() == 0) GTEST_SKIP() << "no far end on this bench (host tree not built)";
+    if (farEndPort() == 0) GTEST_SKIP() << "no far end (host tree not built)";
     window_ = createQuietMainWindow("[Serial Port]\r\nPort=2\r\nBaudRate=9600\r\n");
     ASSERT_NE(window_, nullptr);
     state_ = appStateOf(window_);
@@ -170,7 +170,7 @@ TEST_F(SerialLine, EndOfTheWindowsSessionClosesThePort) {
 }
 
 // Connect and Disconnect each give the connection's writes their full bound
-// again, whatever an earlier connection's held line left. (On this bench the
+// again, whatever an earlier connection's held line left. (On the test rig the
 // line feed Connect sends goes through and would restore it too; Disconnect
 // sends nothing.)
 TEST_F(SerialLine, ConnectAndDisconnectRestoreTheFullWriteBound) {
@@ -334,7 +334,7 @@ TEST_F(SerialFailures, PortThatDoesNotExist) {
 // A baud rate of 0 from a hand-edited file never reaches the time-out
 // division: the connection fails with only the caller's message.
 TEST_F(SerialFailures, ZeroBaudRateFailsTheConnection) {
-  if (farEndPort() == 0) GTEST_SKIP() << "no far end on this bench";
+  if (farEndPort() == 0) GTEST_SKIP() << "no far end of COM2";
   window_ = createQuietMainWindow("[Serial Port]\r\nPort=2\r\nBaudRate=0\r\n");
   MessageBoxAnswerer boxes("VYR-ETH Production Tests", IDOK);
   SendMessageA(window_, WM_COMMAND, IDM_CONNECT, 0);

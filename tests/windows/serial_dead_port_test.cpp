@@ -53,7 +53,7 @@ class DeadPort : public QuietMainWindowTest {
  protected:
   void SetUp() override {
     port_ = farEndPort("VYR_VANISHING_END_READY");
-    if (port_ == 0) GTEST_SKIP() << "no vanishing far end on this bench (host tree not built)";
+    if (port_ == 0) GTEST_SKIP() << "no vanishing far end (host tree not built)";
     open("[Serial Port]\r\nPort=3\r\nBaudRate=9600\r\n");
   }
   void command(WORD id) { SendMessageA(window_, WM_COMMAND, id, 0); }

@@ -1,5 +1,5 @@
 // The reader thread on a line with the modem lines of a real port (the
-// bench's preload gives COM2's pseudo-terminal DTR, RTS, CTS, DSR, DCD and
+// test rig's preload gives COM2's pseudo-terminal DTR, RTS, CTS, DSR, DCD and
 // RING): its wait for a character pends until a byte arrives, Disconnect
 // ends it wherever it meets the reader, and the far end sees DTR and RTS as
 // the station's settings drive them.
@@ -46,7 +46,7 @@ bool screenStartsWith(const AppState& state, const std::string& text) {
 class WaitingPath : public QuietMainWindowTest {
  protected:
   void SetUp() override {
-    if (farEndPort() == 0) GTEST_SKIP() << "no far end on this bench (host tree not built)";
+    if (farEndPort() == 0) GTEST_SKIP() << "no far end (host tree not built)";
     controller_ = std::make_unique<FarEnd>(farEndPort());
     lines_ = std::make_unique<FarEndLines>(farEndPort("VYR_FAR_END_READY", "control="));
     ASSERT_TRUE(controller_->connected());

@@ -137,7 +137,7 @@ class SimMotion : public ::testing::Test {
  protected:
   void SetUp() override {
     sim_ = simController();
-    if (!sim_.present) GTEST_SKIP() << "no virtual controller on this bench (host tree not built)";
+    if (!sim_.present) GTEST_SKIP() << "no virtual controller (host tree not built)";
     ASSERT_TRUE(prepareController(sim_, "firmware"));
     pointAtController(sim_);
     api_ = loadApi();

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <string>
 #include <vector>
+#include "expect/srecord.h"
 #include "support/child_run.h"
 #include "support/loopback.h"
 #include "support/scratch_folder.h"
@@ -52,39 +53,13 @@ std::string ftpCommand(const std::string& host, const std::string& folder,
   return "\"" + toolPath("ncftpput.exe") + "\" " + host + " " + folder + " \"" + localPath + "\"";
 }
 
-std::string hex2(unsigned value) {
-  char text[3];
-  snprintf(text, sizeof text, "%02X", value & 0xff);
-  return text;
-}
-
-// One S-record line (without its line end).
-std::string sRecord(char type, uint32_t address, int addressBytes, const std::string& data) {
-  unsigned count = static_cast<unsigned>(addressBytes + data.size() + 1);
-  unsigned sum = count;
-  std::string line = std::string("S") + type + hex2(count);
-  for (int i = addressBytes - 1; i >= 0; --i) {
-    unsigned byte = (address >> (8 * i)) & 0xff;
-    sum += byte;
-    line += hex2(byte);
-  }
-  for (unsigned char c : data) {
-    sum += c;
-    line += hex2(c);
-  }
-  return line + hex2(~sum);
-}
-
 // A firmware image of 40 records of 32 data bytes (1280 bytes, 42 records
 // with the header and the end record).
 std::string firmwareImage(const std::string& lineEnd) {
-  std::string image = sRecord('0', 0, 2, "rtems 4.3.0") + lineEnd;
-  for (uint32_t i = 0; i < 40; ++i) {
-    std::string data;
+  std::string data;
+  for (uint32_t i = 0; i < 40; ++i)
     for (int b = 0; b < 32; ++b) data += static_cast<char>(i * 7 + b);
-    image += sRecord('3', 0x81030000u + i * 32, 4, data) + lineEnd;
-  }
-  return image + sRecord('7', 0x81030000u, 4, "") + lineEnd;
+  return srecord::image("rtems 4.3.0", 0x81030000u, data, 32, lineEnd);
 }
 
 std::string withoutCarriageReturns(std::string text) {
@@ -98,7 +73,7 @@ class SimTools : public ::testing::Test {
  protected:
   void SetUp() override {
     sim_ = simController();
-    if (!sim_.present) GTEST_SKIP() << "no virtual controller on this bench (host tree not built)";
+    if (!sim_.present) GTEST_SKIP() << "no virtual controller (host tree not built)";
     SetEnvironmentVariableA("VYR_SIM_TFTP_PORT", std::to_string(sim_.tftpPort).c_str());
     SetEnvironmentVariableA("VYR_SIM_FTP_PORT", std::to_string(sim_.ftpPort).c_str());
   }

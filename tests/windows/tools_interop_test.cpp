@@ -16,6 +16,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include "expect/srecord.h"
 #include "support/child_run.h"
 #include "support/ready_file.h"
 #include "support/scratch_folder.h"
@@ -56,36 +57,13 @@ TftpdInfo referenceTftpd() {
   return server;
 }
 
-std::string hex2(unsigned value) {
-  char text[3];
-  snprintf(text, sizeof text, "%02X", value & 0xff);
-  return text;
-}
-
 // An S-record firmware image: header, `records` data records of 32 bytes
 // at 80030000, end record; each line ends with lineEnd.
 std::string sRecordImage(int records, const std::string& lineEnd) {
-  auto record = [](char type, uint32_t address, int addressBytes, const std::string& data) {
-    unsigned count = static_cast<unsigned>(addressBytes + data.size() + 1);
-    unsigned sum = count;
-    std::string line = std::string("S") + type + hex2(count);
-    for (int i = addressBytes - 1; i >= 0; --i) {
-      sum += (address >> (8 * i)) & 0xff;
-      line += hex2(address >> (8 * i));
-    }
-    for (unsigned char c : data) {
-      sum += c;
-      line += hex2(c);
-    }
-    return line + hex2(~sum);
-  };
-  std::string image = record('0', 0, 2, "rtems-vovede") + lineEnd;
-  for (int i = 0; i < records; ++i) {
-    std::string data;
+  std::string data;
+  for (int i = 0; i < records; ++i)
     for (int b = 0; b < 32; ++b) data += static_cast<char>(i * 5 + b);
-    image += record('3', 0x80030000u + static_cast<uint32_t>(i) * 32, 4, data) + lineEnd;
-  }
-  return image + record('7', 0x80030000u, 4, "") + lineEnd;
+  return srecord::image("rtems-vovede", 0x80030000u, data, 32, lineEnd);
 }
 
 std::string everyByteValue(size_t size) {

@@ -1,5 +1,5 @@
 // The soak of the serial connection, shared by its end-to-end test and its
-// bench figures: connect / stream at full speed / disconnect cycles of the
+// figures' program: connect / stream at full speed / disconnect cycles of the
 // real station against the virtual controller, and the controller vanishing
 // while the station is connected, then coming back.
 #pragma once

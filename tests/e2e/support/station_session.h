@@ -29,7 +29,8 @@ struct StationOptions {
   bool startController = true;
   bool controllerFirmware = false;  // the controller starts with its firmware running
   bool connect = false;             // connect the serial port once the window is up
-  std::string extraSettings;  // vyr_eth.ini lines that replace or join the bench's (with sections)
+  std::string
+      extraSettings;  // vyr_eth.ini lines that replace or join the test rig's (with sections)
   std::string stationFolder;  // where vyr-eth.exe and the libraries are (default: the build's)
   bool waitForWindow = true;  // false when the station is expected to stop before it
   std::string prefix;         // a Wine prefix of the test's own (default: e2ePrefix())
@@ -93,12 +94,12 @@ class StationSession {
   std::string driverBuffer_;
 };
 
-// The test bench's paths.
+// The test rig's paths.
 std::string winBuildDir();
 std::string e2ePrefix();
 std::string sourceDir();
 
-// Creates a Wine prefix as the bench makes them (COM1..COM4 mapped to the
+// Creates a Wine prefix as the test rig makes them (COM1..COM4 mapped to the
 // links in <prefix>/../ports) and starts its server; false on failure.
 bool prepareWinePrefix(const std::string& prefix);
 

@@ -1,8 +1,8 @@
 // The station's serial writes as the station makes them: a test program
-// linked with the linker wrapping serialWrite (add_windows_test's
-// WRAP_SERIAL_WRITE) gets each call's bytes with the times it began and
-// returned, so that the pauses between commands are measured where the
-// station makes them, without the line's delivery delay.
+// linked with the linker wrapping serialWrite (-Wl,--wrap, as
+// maintenance.cmake links maintenance_serial_line_test) gets each call's bytes with the times it
+// began and returned, so that the pauses between commands are measured where the station makes
+// them, without the line's delivery delay.
 #pragma once
 
 #include <windows.h>
