@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "expect/ftp_passive_replies.h"
 #include "ftp_replies.h"
 #include "motion_protocol.h"
 #include "tftp_put.h"
@@ -130,25 +131,7 @@ TEST(SimFtpReplies, SingleAndMultiLineReplies) {
 }
 
 TEST(SimFtpReplies, PassiveAddressAndPort) {
-  struct Row {
-    const char* text;
-    bool ok;
-    uint32_t address;
-    uint16_t port;
-  } rows[] = {{"227 Entering Passive Mode (127,0,0,1,200,10)", true, 0x7f000001, 51210},
-              {"227 =127,0,0,1,0,21 (127,0,0,2,4,1).", true, 0x7f000002, 1025},
-              {"227 Entering Passive Mode (127,0,0,1,256,1)", false, 0, 0},
-              {"227 Entering Passive Mode (127,0,0,1,0,0)", false, 0, 0},
-              {"227 Entering Passive Mode 127,0,0,1,4,1", false, 0, 0},
-              {"227 Entering Passive Mode (127,0,0,1,4)", false, 0, 0}};
-  for (const Row& row : rows) {
-    uint32_t address = 0;
-    uint16_t port = 0;
-    EXPECT_EQ(tools::parsePassiveReply(row.text, &address, &port), row.ok) << row.text;
-    if (!row.ok) continue;
-    EXPECT_EQ(address, row.address) << row.text;
-    EXPECT_EQ(port, row.port) << row.text;
-  }
+  EXPECT_EQ(ftp_passive_replies::misread(tools::parsePassiveReply), "");
 }
 
 TEST(SimMotionReplies, OkErrAndAnythingElse) {
