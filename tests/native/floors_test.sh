@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/floors against small trees of its own: a tree whose includes point
 # down passes; an include that points up, one into another layer's support,
-# a circle of two files, and a room the table lacks each fail and are named.
+# a circle of two files, a header whose namespace is not its name, and a room
+# the table lacks each fail and are named.
 set -uo pipefail
 floors=$(cd "$(dirname "$0")/../.." && pwd)/scripts/floors
 work=$(mktemp -d)
@@ -15,10 +16,11 @@ tree() {
            "$root/tests/e2e/support"
   echo '#pragma once' >"$root/src/state/app_state.h"
   echo '#include "state/app_state.h"' >"$root/src/app/main_window.cpp"
-  echo '#pragma once' >"$root/tests/expect/kvcl_lines.h"
-  printf '#include "expect/kvcl_lines.h"\n#include "state/app_state.h"\n' >"$root/tests/windows/support/far_end.h"
+  printf '#pragma once\nnamespace kvcl_lines {\n}\n' >"$root/tests/expect/kvcl_lines.h"
+  printf '#include "expect/kvcl_lines.h"\n#include "state/app_state.h"\nnamespace far_end {\n}\n' \
+    >"$root/tests/windows/support/far_end.h"
   printf '#include "support/far_end.h"\n' >"$root/tests/windows/serial_test.cpp"
-  echo '#pragma once' >"$root/tests/e2e/support/station_session.h"
+  printf '#pragma once\nnamespace station_session {\n}\n' >"$root/tests/e2e/support/station_session.h"
 }
 
 # check NAME WANT_STATUS TEXT: runs the floors on tree NAME.
@@ -48,9 +50,13 @@ echo '#include "b.h"' >"$work/circle/tests/windows/support/a.h"
 echo '#include "a.h"' >"$work/circle/tests/windows/support/b.h"
 check circle 1 "tests/windows/support/a.h <-> tests/windows/support/b.h"
 
+tree unnamed
+printf '#pragma once\nnamespace helpers {\n}\n' >"$work/unnamed/tests/windows/support/box_watcher.h"
+check unnamed 1 "  tests/windows/support/box_watcher.h"
+
 tree unknown_room
 mkdir -p "$work/unknown_room/tests/helpers"
-echo '#pragma once' >"$work/unknown_room/tests/helpers/x.h"
+printf '#pragma once\nnamespace x {\n}\n' >"$work/unknown_room/tests/helpers/x.h"
 check unknown_room 1 "rooms without a row in the table (scripts/floors): tests/helpers"
 
 exit $((failures > 0))
