@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+namespace bench_clocks {
+
 // Seconds on the performance counter.
 inline double nowSeconds() {
   static LARGE_INTEGER frequency = [] {
@@ -35,3 +37,5 @@ inline double threadCpuSeconds(HANDLE thread) {
   if (!GetThreadTimes(thread, &created, &exited, &kernel, &user)) return 0;
   return fileTimeSeconds(kernel) + fileTimeSeconds(user);
 }
+
+}  // namespace bench_clocks

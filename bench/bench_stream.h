@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace bench_stream {
+
 constexpr int kStreamLineBytes = 80;
 constexpr int kStreamGlyphs = 78;
 
@@ -43,3 +45,5 @@ struct StreamCheck {
     }
   }
 };
+
+}  // namespace bench_stream

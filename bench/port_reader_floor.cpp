@@ -29,6 +29,13 @@
 #include "support/com_port.h"
 #include "support/loopback.h"
 
+using bench_clocks::nowSeconds;
+using bench_clocks::processCpuSeconds;
+using bench_clocks::threadCpuSeconds;
+using bench_stream::StreamCheck;
+using bench_stream::fillStream;
+using bench_stream::kStreamLineBytes;
+
 namespace {
 
 int farPort = 0;

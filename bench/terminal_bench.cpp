@@ -37,6 +37,14 @@
 #include "support/loopback.h"
 #include "res/resource.h"
 
+using bench_clocks::nowSeconds;
+using bench_clocks::processCpuSeconds;
+using bench_clocks::threadCpuSeconds;
+using bench_stream::StreamCheck;
+using bench_stream::fillStream;
+using bench_stream::kStreamGlyphs;
+using bench_stream::kStreamLineBytes;
+
 namespace {
 
 struct Bench {

@@ -48,10 +48,12 @@ std::string misread(Reader read) {
     uint32_t address = 0;
     uint16_t port = 0;
     const bool readable = read(reply.text, &address, &port);
-    if (readable != reply.readable || (readable && (address != reply.address || port != reply.port)))
-      wrong += std::string(reply.text) + (readable ? ": read as " + std::to_string(address) + " port " +
-                                                         std::to_string(port)
-                                                   : ": unreadable") + "\n";
+    if (readable != reply.readable ||
+        (readable && (address != reply.address || port != reply.port)))
+      wrong += std::string(reply.text) +
+               (readable ? ": read as " + std::to_string(address) + " port " + std::to_string(port)
+                         : ": unreadable") +
+               "\n";
   }
   return wrong;
 }
