@@ -212,7 +212,7 @@ TEST_F(ProductionSerial, DacOffsetDialogStepsTheSelectedAxis) {
 }
 
 TEST_F(ProductionSerial, PotDialogStepsTheSelectedChannel) {
-  const std::string opening = kvcl_lines::kPotCentreLines;
+  const std::string opening = kvcl_lines::potCentreLines();
   openDialog(kPotAdjustment, kPotDialog);
   EXPECT_EQ(receivedAfter(opening.size()), opening);
   EXPECT_EQ(checked(kPotDialog, selectRadio(1)), "1") << "channel 1 on the first opening";

@@ -31,7 +31,6 @@ inline std::string dacPatternStart() {
 // Opening the digital pot dialog: all eight pots centred, in two lines.
 constexpr char kPotCentreLow[] = "1wc32768,2wc32768,3wc32768,4wc32768\r";
 constexpr char kPotCentreHigh[] = "5wc32768,6wc32768,7wc32768,8wc32768\r";
-constexpr char kPotCentreLines[] =
-    "1wc32768,2wc32768,3wc32768,4wc32768\r5wc32768,6wc32768,7wc32768,8wc32768\r";
+inline std::string potCentreLines() { return std::string(kPotCentreLow) + kPotCentreHigh; }
 
 }  // namespace kvcl_lines

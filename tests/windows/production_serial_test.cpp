@@ -52,7 +52,7 @@ constexpr long long kToleranceMs = 2;
 
 constexpr char kDacCaption[] = "DAC Offset Adjustment";
 constexpr char kPotCaption[] = "Digital Pot Adjustment";
-using kvcl_lines::kPotCentreLines;
+using kvcl_lines::potCentreLines;
 
 long long msSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -311,7 +311,7 @@ TEST_F(ProductionLine, PotDialogCentresThePotsThenStepsTheSelectedChannel) {
   std::string opening;
   ModalRun run = openFromMenu(IDM_POT_ADJUSTMENT, kPotCaption, [&](HWND dialog) {
     firstShown = checkedRadios(dialog, 8);
-    opening = controller_->receive(2000, sizeof kPotCentreLines - 1);
+    opening = controller_->receive(2000, potCentreLines().size());
     expectSilence("nothing else before a button is pressed");
     click(dialog, 3002);
     expectSilence("choosing a channel sends nothing");
@@ -324,13 +324,13 @@ TEST_F(ProductionLine, PotDialogCentresThePotsThenStepsTheSelectedChannel) {
     expectSilence("Escape sends nothing");
   });
   ASSERT_TRUE(run.found);
-  EXPECT_EQ(opening, kPotCentreLines);
+  EXPECT_EQ(opening, potCentreLines());
   EXPECT_EQ(firstShown, std::vector<int>{3000}) << "the first opening shows Chan 1";
   EXPECT_EQ(appStateOf(window_)->selectedPotChannel, 3);
 
   run = openFromMenu(IDM_POT_ADJUSTMENT, kPotCaption, [&](HWND dialog) {
     reopenedShown = checkedRadios(dialog, 8);
-    expectLine(kPotCentreLines, "opening again sends both lines again");
+    expectLine(potCentreLines(), "opening again sends both lines again");
     click(dialog, 3007);
     click(dialog, 3102);
     expectLine("8SO10\r", "channel 8");
@@ -344,13 +344,13 @@ TEST_F(ProductionLine, PotDialogPausesBetweenItsTwoOpeningLines) {
   HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), "PotDialog", window_, potDialogProc,
                                    reinterpret_cast<LPARAM>(&channel));
   ASSERT_NE(dialog, nullptr);
-  expectLine(kPotCentreLines, "opening");
+  expectLine(potCentreLines(), "opening");
   const Clock::time_point began = Clock::now();
   potDialogProc(dialog, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(&channel));
   const long long took = msSince(began);
   DestroyWindow(dialog);
   EXPECT_GE(took, 10 - kToleranceMs) << "10 ms between the two lines";
-  expectLine(kPotCentreLines, "opening again");
+  expectLine(potCentreLines(), "opening again");
 }
 
 TEST_F(ProductionLine, PotDialogWriteProtectsOnlyOnOk) {
@@ -365,7 +365,7 @@ TEST_F(ProductionLine, PotDialogWriteProtectsOnlyOnOk) {
         openDirectly("PotDialog", potDialogProc, &appStateOf(window_)->selectedPotChannel,
                      kPotCaption, [&](HWND dialog) {
                        focus = focusedControlId(dialog);
-                       controller_->receive(2000, sizeof kPotCentreLines - 1);
+                       controller_->receive(2000, potCentreLines().size());
                        row.close(dialog);
                        EXPECT_TRUE(waitUntilClosed(dialog)) << row.name;
                      });
